@@ -1,0 +1,50 @@
+#include "frame_loop.h"
+
+#include "canvas.h"
+
+namespace tamrin {
+
+void BusyWait(long iterations) {
+    for (long i = 0; i < iterations; ++i)
+        asm volatile("" : "+r"(i));
+}
+
+namespace {
+
+void DrawEllipse(TCanvas& surface, const PixelBox& box) {
+    surface.Ellipse(box.left, box.top, box.right, box.bottom);
+}
+
+bool LoopGoesOn(const RunState& state, StopPolicy policy) {
+    if (policy == StopPolicy::OnRequest && state.StopRequested)
+        return false;
+    return state.t <= kFullTurn;
+}
+
+}  // namespace
+
+void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks) {
+    do {
+        surface.Pen.Color = clBlue;
+        DrawFamilyTriangle(state.t, state.Family(), surface);
+        if (hooks.triangleDrawn)
+            hooks.triangleDrawn();
+
+        BusyWait(hooks.busyWaitIterations);
+
+        if (!hooks.eraseTriangle || hooks.eraseTriangle()) {
+            surface.Pen.Color = clYellow;
+            DrawFamilyTriangle(state.t, state.Family(), surface);
+        }
+        surface.Pen.Color = clGreen;
+        DrawEllipse(surface, state.layout.envelopeBox);
+        state.t = static_cast<double>(static_cast<long double>(state.t) + state.step);
+        surface.Pen.Color = clRed;
+        DrawEllipse(surface, state.layout.circleBox);
+
+        if (hooks.frameDone)
+            hooks.frameDone();
+    } while (LoopGoesOn(state, hooks.stopPolicy));
+}
+
+}  // namespace tamrin

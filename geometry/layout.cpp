@@ -1,0 +1,41 @@
+#include "figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamrin {
+
+namespace {
+
+int Trunc(long double value) {
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+PixelPoint ToPixel(int c, double x, double y) {
+    const long double radius = c;
+    return {c + Trunc(radius * x), c - Trunc(radius * y)};
+}
+
+FigureLayout ComputeFigureLayout(int width, int height, double h) {
+    FigureLayout layout;
+    layout.S = std::min(width, height) - 40;
+    layout.c = layout.S / 2;
+    layout.O = ToPixel(layout.c, 0, 0);
+    layout.H = ToPixel(layout.c, h, 0);
+    layout.cx = (layout.O.X + layout.H.X) / 2;
+    layout.cy = (layout.O.Y + layout.H.Y) / 2;
+    layout.a = layout.S / 4;
+
+    const double k = static_cast<double>(std::sqrt(1.0L - static_cast<long double>(h) * h));
+    const long double ka = static_cast<long double>(k) * layout.a;
+    layout.circleBox = {0, 0, layout.S, layout.S};
+    layout.envelopeBox = {layout.cx - layout.a, Trunc(layout.cy - ka), layout.cx + layout.a,
+                          Trunc(ka + layout.cy)};
+    layout.eulerBox = {layout.cx - layout.a, layout.cy - layout.a, layout.cx + layout.a,
+                       layout.cy + layout.a};
+    return layout;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "color.h"
+#include "pixel_buffer.h"
+#include "tile_damage.h"
+
+namespace tamrin {
+
+enum class TBrushStyle { bsSolid, bsClear };
+inline constexpr TBrushStyle bsSolid = TBrushStyle::bsSolid;
+inline constexpr TBrushStyle bsClear = TBrushStyle::bsClear;
+
+enum class TPenStyle { psSolid, psClear };
+inline constexpr TPenStyle psSolid = TPenStyle::psSolid;
+inline constexpr TPenStyle psClear = TPenStyle::psClear;  // no outline at all
+
+struct TPen {
+    TColor Color = clBlack;
+    TPenStyle Style = psSolid;
+};
+
+class TBrush {
+public:
+    // Assigning a colour also turns a clear fill back into a solid one.
+    class ColorProperty {
+    public:
+        ColorProperty& operator=(TColor color) {
+            value_ = color;
+            *style_ = bsSolid;
+            return *this;
+        }
+        operator TColor() const { return value_; }
+
+    private:
+        friend class TBrush;
+        explicit ColorProperty(TBrushStyle* style) : style_(style) {}
+        TColor value_ = clWhite;
+        TBrushStyle* style_;
+    };
+
+    TBrush() = default;
+    TBrush(const TBrush&) = delete;
+    TBrush& operator=(const TBrush&) = delete;
+
+    TBrushStyle Style = bsSolid;
+    ColorProperty Color{&Style};
+};
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+};
+
+// A drawing surface in the manner of the reference platform's canvas: a pen, a brush and a
+// current position over a pixel buffer. Every primitive clips to the buffer; any coordinates in
+// the 32-bit range are safe, and the same calls always set the same pixels.
+class TCanvas {
+public:
+    // damage, when given, learns every pixel whose value the canvas changes.
+    explicit TCanvas(PixelBuffer& buffer, TileDamage* damage = nullptr)
+        : buffer_(buffer), damage_(damage) {}
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+
+    void MoveTo(int x, int y) { penPos_ = {x, y}; }
+    TPoint PenPos() const { return penPos_; }
+
+    // A line in the pen colour from the current position to (x, y), that end pixel excluded;
+    // (x, y) becomes the current position.
+    void LineTo(int x, int y);
+
+    // The ellipse inscribed in the box; right and bottom are exclusive. Outlined with the pen,
+    // filled with the brush unless the fill is clear.
+    void Ellipse(int left, int top, int right, int bottom);
+
+    // Outlined with the pen and filled with the brush; right and bottom exclusive.
+    void Rectangle(int left, int top, int right, int bottom);
+
+    // A rectangle whose corners are rounded by quarters of an ellipse of cornerWidth ×
+    // cornerHeight.
+    void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+
+    // Pixels(x, y) = colour sets one pixel; reading gives its colour. Off the surface a write
+    // does nothing and a read gives clWhite.
+    class PixelRef {
+    public:
+        PixelRef& operator=(TColor color) {
+            canvas_.Plot(x_, y_, color);
+            return *this;
+        }
+        operator TColor() const { return canvas_.buffer_.Pixel(x_, y_); }
+
+    private:
+        friend class TCanvas;
+        PixelRef(TCanvas& canvas, int x, int y) : canvas_(canvas), x_(x), y_(y) {}
+        TCanvas& canvas_;
+        int x_;
+        int y_;
+    };
+    PixelRef Pixels(int x, int y) { return PixelRef(*this, x, y); }
+
+    PixelBuffer& Buffer() { return buffer_; }
+    const PixelBuffer& Buffer() const { return buffer_; }
+
+private:
+    // The only two ways pixels are written: each clips, and marks damage only on a change.
+    void Plot(int x, int y, TColor color);
+    void FillSpan(int y, int x0, int x1, TColor color);  // x0 .. x1 inclusive
+
+    PixelBuffer& buffer_;
+    TileDamage* damage_;
+    TPoint penPos_;
+};
+
+}  // namespace tamrin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "color.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tamrin {
+
+// A 32-bit pixel store, 0xFFRRGGBB per pixel and rows top-down without padding, so that
+// QImage::Format_RGB32 can wrap it without a copy. Storage only: drawing is TCanvas's job.
+class PixelBuffer {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(int width, int height, TColor fill = clWhite);
+
+    // Keeps the object (canvases refer to it) but not the pixels. Negative sizes count as 0.
+    void Resize(int width, int height, TColor fill = clWhite);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    // Off the surface: reading gives clWhite, writing does nothing.
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    void Fill(TColor color);
+
+    std::uint32_t* Scanline(int y) { return bits_.data() + std::size_t(y) * std::size_t(width_); }
+    const std::uint32_t* Scanline(int y) const {
+        return bits_.data() + std::size_t(y) * std::size_t(width_);
+    }
+    std::uint32_t* Bits() { return bits_.data(); }
+    const std::uint32_t* Bits() const { return bits_.data(); }
+    int BytesPerLine() const { return width_ * 4; }
+
+    static constexpr std::uint32_t Encode(TColor color) { return 0xFF000000u | color; }
+    static constexpr TColor Decode(std::uint32_t pixel) { return pixel & 0x00FFFFFFu; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> bits_;
+};
+
+}  // namespace tamrin

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), builds, and then starts Tamrin or runs the tests.
+#   scripts/setup.sh start   build and start Tamrin
+#   scripts/setup.sh test    build and run every test (ctest), then the sanitizer build in CI
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+readonly action="${1:-}"
+readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
+
+build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
+    clang libclang-rt-dev desktop-file-utils)
+
+usage() {
+    echo "usage: $0 start|test" >&2
+    exit 2
+}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+case "$action" in
+start)
+    install_missing "${build_packages[@]}"
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Release
+    exec "$build_dir/demonstrator/Tamrin"
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    strict=()
+    [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
+    if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
+        configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
+            "${strict[@]}"
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --test-dir "$build_dir-asan" --output-on-failure -j "$(jobs)"
+    fi
+    ;;
+*) usage ;;
+esac
