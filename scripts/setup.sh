@@ -50,14 +50,14 @@ jobs() { nproc 2>/dev/null || echo 2; }
 case "$action" in
 start)
     install_missing "${build_packages[@]}"
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Release
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${strict[@]}"
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON "${strict[@]}"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
