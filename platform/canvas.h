@@ -4,6 +4,8 @@
 #include "pixel_buffer.h"
 #include "tile_damage.h"
 
+#include <cstdint>
+
 namespace tamrin {
 
 enum class TBrushStyle { bsSolid, bsClear };
@@ -106,9 +108,18 @@ public:
     const PixelBuffer& Buffer() const { return buffer_; }
 
 private:
-    // The only two ways pixels are written: each clips, and marks damage only on a change.
+    // Every write goes through Store, which marks damage only on a change. Plot and FillSpan clip
+    // first; the line walk clips analytically and stores directly.
     void Plot(int x, int y, TColor color);
-    void FillSpan(int y, int x0, int x1, TColor color);  // x0 .. x1 inclusive
+    void FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor color);  // inclusive
+    void Store(std::uint32_t* pixel, int x, int y, std::uint32_t value);
+
+    void DrawLine(int x0, int y0, int x1, int y1);
+    // One row of a curved outline: the pen runs x = (leftCentre - outer) / 2 .. (leftCentre -
+    // inner) / 2 and its mirror about rightCentre / 2 (centres doubled), the brush between. An
+    // edge row is pen from end to end.
+    void DrawArcRow(std::int64_t y, std::int64_t leftCentre, std::int64_t rightCentre,
+                    std::int64_t inner, std::int64_t outer, bool edge);
 
     PixelBuffer& buffer_;
     TileDamage* damage_;

@@ -50,7 +50,7 @@ jobs() { nproc 2>/dev/null || echo 2; }
 case "$action" in
 start)
     install_missing "${build_packages[@]}"
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=OFF
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
