@@ -1,0 +1,587 @@
+#include "canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+namespace tamrin {
+namespace {
+
+using Int64 = std::int64_t;
+// Products of two 32-bit ranges squared need 128 bits.
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+// Floor and ceiling of num / den for either sign of den (den != 0).
+Int128 FloorDiv(Int128 num, Int128 den) {
+    const Int128 quotient = num / den;
+    return (num % den != 0 && (num < 0) != (den < 0)) ? quotient - 1 : quotient;
+}
+
+Int128 CeilDiv(Int128 num, Int128 den) {
+    const Int128 quotient = num / den;
+    return (num % den != 0 && (num < 0) == (den < 0)) ? quotient + 1 : quotient;
+}
+
+// A box with right and bottom exclusive, reversed corners swapped.
+struct Box {
+    Int64 left, top, right, bottom;
+
+    Box(int l, int t, int r, int b)
+        : left(std::min(l, r)),
+          top(std::min(t, b)),
+          right(std::max(l, r)),
+          bottom(std::max(t, b)) {}
+    Int64 Width() const { return right - left; }
+    Int64 Height() const { return bottom - top; }
+};
+
+// ---- Lines ----
+
+// A line walked along its longer axis: step i (0 <= i < n) lies at major = major0 + majorSign * i
+// and minor = minor0 + floor((2 * minorDelta * i + n - 1) / (2 * n)), the exact minor coordinate
+// rounded to nearest with halves to the smaller one.
+struct LineWalk {
+    Int64 major0;
+    Int64 majorSign;
+    Int64 minor0;
+    Int64 minorDelta;  // |minorDelta| <= n
+    Int64 n;
+};
+
+struct StepRange {
+    Int64 first = 1;
+    Int64 last = 0;
+    bool Empty() const { return first > last; }
+};
+
+// The steps whose pixel lies on a majorSize × minorSize surface, solved from the walk's formula
+// so that a line costs only its visible part and clipping moves no pixel.
+StepRange VisibleSteps(const LineWalk& walk, Int64 majorSize, Int64 minorSize) {
+    Int128 first = 0;
+    Int128 last = walk.n - 1;
+    if (walk.majorSign > 0) {
+        first = std::max<Int128>(first, -walk.major0);
+        last = std::min<Int128>(last, majorSize - 1 - walk.major0);
+    } else {
+        first = std::max<Int128>(first, walk.major0 - (majorSize - 1));
+        last = std::min<Int128>(last, walk.major0);
+    }
+
+    // The offset from minor0 must stay within [low, high]; in terms of the step i:
+    // offset >= low <=> 2·d·i >= reachLow, and offset <= high <=> 2·d·i <= passHigh.
+    const Int128 n = walk.n;
+    const Int128 low = -walk.minor0;
+    const Int128 high = minorSize - 1 - walk.minor0;
+    const Int128 reachLow = 2 * n * low - n + 1;
+    const Int128 passHigh = 2 * n * (high + 1) - n;
+    const Int128 twoD = 2 * Int128(walk.minorDelta);
+    if (twoD == 0) {
+        if (low > 0 || high < 0) {
+            return {};
+        }
+    } else if (twoD > 0) {
+        first = std::max(first, CeilDiv(reachLow, twoD));
+        last = std::min(last, FloorDiv(passHigh, twoD));
+    } else {
+        first = std::max(first, CeilDiv(passHigh, twoD));
+        last = std::min(last, FloorDiv(reachLow, twoD));
+    }
+    if (first > last) {
+        return {};
+    }
+    return {Int64(first), Int64(last)};
+}
+
+// ---- Ellipses ----
+
+// Columns inner .. outer of one row of a quadrant (doubled coordinates, step 2); empty when
+// inner > outer.
+struct Run {
+    Int64 inner;
+    Int64 outer;
+    bool Empty() const { return inner > outer; }
+};
+
+// The largest of lo, lo + 2, ..., hi for which holds() is true, holds() being true up to some
+// point and false after it; lo - 2 when it holds nowhere. estimate only saves steps.
+template <class Holds>
+Int64 LargestHolding(Int64 lo, Int64 hi, double estimate, Holds holds) {
+    Int64 value = Int64(std::clamp(estimate, double(lo), double(hi)));
+    value -= (value - lo) & 1;
+    while (value + 2 <= hi && holds(value + 2)) {
+        value += 2;
+    }
+    while (value >= lo && !holds(value)) {
+        value -= 2;
+    }
+    return value;
+}
+
+// The upper right quarter of an ellipse outline, in doubled coordinates about the box centre:
+// columns U = ±a, ..., rows V = ±b, where a = width - 1 and b = height - 1 (both at least 2) and U
+// and V keep the parity of a and b. The pixels are chosen by the algebraic error
+// F = b²U² + a²V² − a²b² of the ideal ellipse through the extreme pixel centres:
+// - going up from the middle row, each row takes its column of smallest |F| (ties toward the
+//   centre) until a row reaches the innermost column; for an even width, rows then go on up at
+//   U = 1 while F < 0 there (the row pass, up to EndRow());
+// - every column no row took then takes its row of smallest |F| (ties away from the centre).
+// All products fit 128 bits for any box in the 32-bit range.
+class EllipseQuadrant {
+public:
+    EllipseQuadrant(Int64 width, Int64 height)
+        : a_(width - 1),
+          b_(height - 1),
+          innerColumn_(a_ & 1),
+          firstRow_(b_ & 1),
+          aa_(UInt128(a_) * UInt128(a_)),
+          bb_(UInt128(b_) * UInt128(b_)),
+          ratio_(double(a_) / double(b_)) {
+        endRow_ = FirstRowAtOrInside(innerColumn_);
+        if (innerColumn_ == 1) {
+            const double estimate = double(b_) * std::sqrt(1.0 - 1.0 / (double(a_) * double(a_)));
+            const Int64 last = LargestHolding(firstRow_, b_, estimate, [this](Int64 v) {
+                return bb_ < aa_ * (bb_ - UInt128(v) * UInt128(v));  // F(1, v) < 0
+            });
+            endRow_ = std::max(endRow_, last);
+        }
+    }
+
+    Int64 OuterColumn() const { return a_; }
+    Int64 InnerColumn() const { return innerColumn_; }
+    Int64 FirstRow() const { return firstRow_; }
+    Int64 LastRow() const { return b_; }
+    Int64 EndRow() const { return endRow_; }  // the last row of the row pass
+
+    // The column row v takes in the row pass (v <= EndRow()).
+    Int64 RowColumn(Int64 v) const {
+        const double rest = ratio_ * ratio_ * double(b_ - v) * double(b_ + v) - 1.0;
+        const double estimate = 1.0 + std::sqrt(std::max(0.0, rest));
+        return LargestHolding(innerColumn_, a_, estimate,
+                              [this, v](Int64 u) { return RowReaches(u, v); });
+    }
+
+    // The outermost column whose own best row is v or above; InnerColumn() - 2 when none.
+    Int64 ColumnLimit(Int64 v) const {
+        if (v > b_) {
+            return innerColumn_ - 2;
+        }
+        if (v == firstRow_) {
+            return a_;
+        }
+        const double estimate = ratio_ * std::sqrt(double(b_ - v) * double(b_ + v) + 2.0 * (v - 1));
+        return LargestHolding(innerColumn_, a_, estimate,
+                              [this, v](Int64 u) { return ColumnReaches(u, v); });
+    }
+
+    // Whether some row of the row pass took column u.
+    bool TakenByRow(Int64 u) const {
+        const Int64 v = FirstRowAtOrInside(u);
+        return v <= endRow_ && RowColumn(v) == u;
+    }
+
+    // Row v's best column is u or further out (u > inner column): |F(u, v)| < |F(u − 2, v)|.
+    bool RowReaches(Int64 u, Int64 v) const {
+        if (u == innerColumn_) {
+            return true;
+        }
+        const UInt128 w = UInt128(u - 1);
+        return bb_ * (w * w + 1) < aa_ * (bb_ - UInt128(v) * UInt128(v));
+    }
+
+    // Column u's best row is v or higher (v > first row): |F(u, v)| <= |F(u, v − 2)|.
+    bool ColumnReaches(Int64 u, Int64 v) const {
+        const UInt128 rest = bb_ - UInt128(v) * UInt128(v) + UInt128(2 * v - 2);
+        return bb_ * (UInt128(u) * UInt128(u)) <= aa_ * rest;
+    }
+
+private:
+    // The lowest row whose row-pass column is u or further in.
+    Int64 FirstRowAtOrInside(Int64 u) const {
+        if (u + 2 > a_) {
+            return firstRow_;
+        }
+        const double w = double(u + 1);
+        const double rest = 1.0 - (w * w + 1.0) / (double(a_) * double(a_));
+        const double estimate = double(b_) * std::sqrt(std::max(0.0, rest));
+        return LargestHolding(firstRow_, b_, estimate,
+                              [this, u](Int64 v) { return RowReaches(u + 2, v); }) +
+               2;
+    }
+
+    Int64 a_;
+    Int64 b_;
+    Int64 innerColumn_;
+    Int64 firstRow_;
+    UInt128 aa_;
+    UInt128 bb_;
+    double ratio_;
+    Int64 endRow_ = 0;
+};
+
+// The rows of a quadrant from a given one upward, each with its run of columns. Neighbouring rows
+// differ little, so each step starts from the previous answer and falls back to the closed form
+// only on a long jump.
+class QuadrantWalk {
+public:
+    QuadrantWalk(const EllipseQuadrant& quadrant, Int64 row)
+        : q_(quadrant),
+          row_(row),
+          below_(row == quadrant.FirstRow() ? quadrant.OuterColumn() + 2 : RowPassColumn(row - 2)),
+          here_(RowPassColumn(row)),
+          above_(RowPassColumn(row + 2)),
+          limit_(quadrant.ColumnLimit(row)),
+          nextLimit_(quadrant.ColumnLimit(row + 2)) {}
+
+    Int64 Row() const { return row_; }
+
+    Run Columns() const {
+        // The columns whose best row is this one and that no row took, plus the row's own.
+        Int64 inner = nextLimit_ + 2;
+        Int64 outer = limit_;
+        while (inner <= outer && Taken(inner)) {
+            inner += 2;
+        }
+        while (outer >= inner && Taken(outer)) {
+            outer -= 2;
+        }
+        if (row_ > q_.EndRow()) {
+            return {inner, outer};
+        }
+        if (inner > outer) {
+            return {here_, here_};
+        }
+        return {std::min(inner, here_), std::max(outer, here_)};
+    }
+
+    void Next() {
+        below_ = here_;
+        here_ = above_;
+        row_ += 2;
+        const Int64 next = row_ + 2;
+        if (next <= q_.EndRow()) {
+            above_ = StepDown(
+                here_, [this, next](Int64 u) { return q_.RowReaches(u, next); },
+                [this, next] { return q_.RowColumn(next); });
+        } else {
+            above_ = Below();
+        }
+        limit_ = nextLimit_;
+        if (next <= q_.LastRow()) {
+            nextLimit_ = StepDown(
+                limit_, [this, next](Int64 u) { return q_.ColumnReaches(u, next); },
+                [this, next] { return q_.ColumnLimit(next); });
+        } else {
+            nextLimit_ = Below();
+        }
+    }
+
+private:
+    // Stands for "no column" below every real one.
+    Int64 Below() const { return q_.InnerColumn() - 2; }
+
+    Int64 RowPassColumn(Int64 row) const {
+        return row <= q_.EndRow() ? q_.RowColumn(row) : Below();
+    }
+
+    // Columns only move inward going up: try a few steps from the previous row's answer.
+    template <class Holds, class ClosedForm>
+    Int64 StepDown(Int64 from, Holds holds, ClosedForm closedForm) const {
+        for (int tries = 0; tries < 4; ++tries, from -= 2) {
+            if (from < q_.InnerColumn()) {
+                return Below();
+            }
+            if (holds(from)) {
+                return from;
+            }
+        }
+        return closedForm();
+    }
+
+    bool Taken(Int64 u) const {
+        if (row_ <= q_.EndRow()) {
+            if (u == here_ || u == below_ || u == above_) {
+                return true;
+            }
+            // Between the neighbours' columns only this row's own can have been taken.
+            if (u > above_ && u < below_) {
+                return false;
+            }
+        }
+        return q_.TakenByRow(u);
+    }
+
+    const EllipseQuadrant& q_;
+    Int64 row_;
+    Int64 below_;  // the row-pass columns of rows row_ - 2, row_ and row_ + 2, or sentinels
+    Int64 here_;
+    Int64 above_;
+    Int64 limit_;  // ColumnLimit(row_) and ColumnLimit(row_ + 2)
+    Int64 nextLimit_;
+};
+
+// Calls drawRow(y, v, run) for every quadrant row v whose upper image y = (upperCentre − v) / 2 or
+// lower image y = (lowerCentre + v) / 2 lies in yFirst .. yLast (centres doubled), walking only
+// those rows.
+template <class DrawRow>
+void WalkArcRows(const EllipseQuadrant& quadrant, Int64 upperCentre, Int64 lowerCentre,
+                 Int64 yFirst, Int64 yLast, DrawRow drawRow) {
+    const Int64 upperLow = std::max(quadrant.FirstRow(), upperCentre - 2 * yLast);
+    const Int64 upperHigh = std::min(quadrant.LastRow(), upperCentre - 2 * yFirst);
+    const Int64 lowerLow = std::max(quadrant.FirstRow(), 2 * yFirst - lowerCentre);
+    const Int64 lowerHigh = std::min(quadrant.LastRow(), 2 * yLast - lowerCentre);
+    Int64 from = quadrant.LastRow() + 2;
+    Int64 to = quadrant.FirstRow() - 2;
+    if (upperLow <= upperHigh) {
+        from = upperLow;
+        to = upperHigh;
+    }
+    if (lowerLow <= lowerHigh) {
+        from = std::min(from, lowerLow);
+        to = std::max(to, lowerHigh);
+    }
+    if (from > to) {
+        return;
+    }
+    for (QuadrantWalk walk(quadrant, from);; walk.Next()) {
+        const Int64 v = walk.Row();
+        const Run run = walk.Columns();
+        if (v >= upperLow && v <= upperHigh) {
+            drawRow((upperCentre - v) / 2, v, run);
+        }
+        const bool sameRow = v == 0 && upperCentre == lowerCentre;
+        if (v >= lowerLow && v <= lowerHigh && !sameRow) {
+            drawRow((lowerCentre + v) / 2, v, run);
+        }
+        if (v >= to) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void TCanvas::Store(std::uint32_t* pixel, int x, int y, std::uint32_t value) {
+    if (*pixel == value) {
+        return;
+    }
+    *pixel = value;
+    if (damage_ != nullptr) {
+        damage_->MarkPixel(x, y);
+    }
+}
+
+void TCanvas::Plot(int x, int y, TColor color) {
+    if (buffer_.Contains(x, y)) {
+        Store(buffer_.Scanline(y) + x, x, y, PixelBuffer::Encode(color));
+    }
+}
+
+void TCanvas::FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor color) {
+    if (y < 0 || y >= buffer_.Height()) {
+        return;
+    }
+    const int first = int(std::max<Int64>(x0, 0));
+    const int last = int(std::min<Int64>(x1, buffer_.Width() - 1));
+    std::uint32_t* row = buffer_.Scanline(int(y));
+    const std::uint32_t value = PixelBuffer::Encode(color);
+    for (int x = first; x <= last; ++x) {
+        Store(row + x, x, int(y), value);
+    }
+}
+
+void TCanvas::LineTo(int x, int y) {
+    const TPoint from = penPos_;
+    penPos_ = {x, y};
+    if (Pen.Style != psClear) {
+        DrawLine(from.X, from.Y, x, y);
+    }
+}
+
+void TCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+    const Int64 dx = Int64(x1) - x0;
+    const Int64 dy = Int64(y1) - y0;
+    const Int64 n = std::max(std::abs(dx), std::abs(dy));
+    if (n == 0) {
+        return;
+    }
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    const LineWalk walk = xMajor ? LineWalk{x0, dx > 0 ? 1 : -1, y0, dy, n}
+                                 : LineWalk{y0, dy > 0 ? 1 : -1, x0, dx, n};
+    const int width = buffer_.Width();
+    const int height = buffer_.Height();
+    const StepRange steps =
+        xMajor ? VisibleSteps(walk, width, height) : VisibleSteps(walk, height, width);
+    if (steps.Empty()) {
+        return;
+    }
+
+    // Start at the first visible step; from there the minor coordinate's fraction, kept as a
+    // remainder in [0, 2n), grows by 2·minorDelta per step.
+    const Int64 twoN = 2 * n;
+    const Int64 twoD = 2 * walk.minorDelta;
+    const Int128 numerator = Int128(twoD) * steps.first + n - 1;
+    const Int64 offset = Int64(FloorDiv(numerator, twoN));
+    Int64 remainder = Int64(numerator - Int128(offset) * twoN);
+    const int major = int(walk.major0 + walk.majorSign * steps.first);
+    const int minor = int(walk.minor0 + offset);
+
+    int x = xMajor ? major : minor;
+    int y = xMajor ? minor : major;
+    const int majorX = xMajor ? int(walk.majorSign) : 0;
+    const int majorY = xMajor ? 0 : int(walk.majorSign);
+    const int minorX = xMajor ? 0 : 1;
+    const int minorY = xMajor ? 1 : 0;
+    const std::ptrdiff_t majorStride = majorX + std::ptrdiff_t(majorY) * width;
+    const std::ptrdiff_t minorStride = minorX + std::ptrdiff_t(minorY) * width;
+    std::uint32_t* pixel = buffer_.Scanline(y) + x;
+    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
+    for (Int64 left = steps.last - steps.first;; --left) {
+        Store(pixel, x, y, value);
+        if (left == 0) {
+            break;
+        }
+        pixel += majorStride;
+        x += majorX;
+        y += majorY;
+        remainder += twoD;
+        if (remainder >= twoN) {
+            remainder -= twoN;
+            pixel += minorStride;
+            x += minorX;
+            y += minorY;
+        } else if (remainder < 0) {
+            remainder += twoN;
+            pixel -= minorStride;
+            x -= minorX;
+            y -= minorY;
+        }
+    }
+}
+
+void TCanvas::DrawArcRow(std::int64_t y, std::int64_t leftCentre, std::int64_t rightCentre,
+                         std::int64_t inner, std::int64_t outer, bool edge) {
+    if (inner > outer) {
+        return;
+    }
+    const Int64 outerLeft = (leftCentre - outer) / 2;
+    const Int64 innerLeft = (leftCentre - inner) / 2;
+    const Int64 innerRight = (rightCentre + inner) / 2;
+    const Int64 outerRight = (rightCentre + outer) / 2;
+    if (Pen.Style == psClear) {
+        // Without an outline the brush covers the outline's pixels too.
+        if (Brush.Style != bsClear) {
+            FillSpan(y, outerLeft, outerRight, Brush.Color);
+        }
+        return;
+    }
+    if (edge) {
+        FillSpan(y, outerLeft, outerRight, Pen.Color);
+        return;
+    }
+    if (Brush.Style != bsClear) {
+        FillSpan(y, innerLeft + 1, innerRight - 1, Brush.Color);
+    }
+    FillSpan(y, outerLeft, innerLeft, Pen.Color);
+    FillSpan(y, innerRight, outerRight, Pen.Color);
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    const Box box(left, top, right, bottom);
+    if (box.Width() <= 2 || box.Height() <= 2) {
+        // Special case: a box this thin is all outline, drawn exactly as the rectangle.
+        Rectangle(left, top, right, bottom);
+        return;
+    }
+    if (Pen.Style == psClear && Brush.Style == bsClear) {
+        return;
+    }
+    const Int64 yFirst = std::max<Int64>(box.top, 0);
+    const Int64 yLast = std::min<Int64>(box.bottom - 1, buffer_.Height() - 1);
+    if (yFirst > yLast || box.right <= 0 || box.left >= buffer_.Width()) {
+        return;
+    }
+    const EllipseQuadrant quadrant(box.Width(), box.Height());
+    const Int64 centreX = box.left + box.right - 1;  // doubled, as the quadrant's coordinates
+    const Int64 centreY = box.top + box.bottom - 1;
+    WalkArcRows(quadrant, centreY, centreY, yFirst, yLast, [&](Int64 y, Int64, Run run) {
+        DrawArcRow(y, centreX, centreX, run.inner, run.outer, false);
+    });
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    const Box box(left, top, right, bottom);
+    if (box.Width() == 0 || box.Height() == 0 || (box.Width() == 1 && box.Height() == 1)) {
+        return;  // the reference platform draws nothing for these
+    }
+    const bool fill = Brush.Style != bsClear;
+    if (Pen.Style == psClear) {
+        // Without an outline the fill stops short of the right and bottom edges.
+        if (fill) {
+            const Int64 yLast = std::min<Int64>(box.bottom - 2, buffer_.Height() - 1);
+            for (Int64 y = std::max<Int64>(box.top, 0); y <= yLast; ++y) {
+                FillSpan(y, box.left, box.right - 2, Brush.Color);
+            }
+        }
+        return;
+    }
+    const Int64 yLast = std::min<Int64>(box.bottom - 1, buffer_.Height() - 1);
+    for (Int64 y = std::max<Int64>(box.top, 0); y <= yLast; ++y) {
+        if (y == box.top || y == box.bottom - 1) {
+            FillSpan(y, box.left, box.right - 1, Pen.Color);
+            continue;
+        }
+        if (fill) {
+            FillSpan(y, box.left + 1, box.right - 2, Brush.Color);
+        }
+        Plot(int(box.left), int(y), Pen.Color);
+        Plot(int(box.right - 1), int(y), Pen.Color);
+    }
+}
+
+void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
+                        int cornerHeight) {
+    const Box box(left, top, right, bottom);
+    // A corner ellipse larger than the box is cut to the box.
+    const Int64 cornerW = std::clamp<Int64>(cornerWidth, 0, box.Width());
+    const Int64 cornerH = std::clamp<Int64>(cornerHeight, 0, box.Height());
+    if (cornerW <= 2 || cornerH <= 2) {
+        // Special case: corners this small round nothing.
+        Rectangle(left, top, right, bottom);
+        return;
+    }
+    if (Pen.Style == psClear && Brush.Style == bsClear) {
+        return;
+    }
+    const Int64 yFirst = std::max<Int64>(box.top, 0);
+    const Int64 yLast = std::min<Int64>(box.bottom - 1, buffer_.Height() - 1);
+    if (yFirst > yLast || box.right <= 0 || box.left >= buffer_.Width()) {
+        return;
+    }
+
+    // The corners are the corner ellipse's quarters moved out to the box's corners.
+    const EllipseQuadrant corner(cornerW, cornerH);
+    const Int64 leftCentre = 2 * box.left + cornerW - 1;  // doubled
+    const Int64 rightCentre = leftCentre + 2 * (box.Width() - cornerW);
+    const Int64 upperCentre = 2 * box.top + cornerH - 1;
+    const Int64 lowerCentre = upperCentre + 2 * (box.Height() - cornerH);
+    WalkArcRows(corner, upperCentre, lowerCentre, yFirst, yLast, [&](Int64 y, Int64 v, Run run) {
+        // The top and bottom rows run straight from one corner to the other.
+        const bool edge = v == corner.LastRow();
+        if (edge && run.Empty()) {
+            run = {corner.InnerColumn(), corner.InnerColumn()};
+        }
+        DrawArcRow(y, leftCentre, rightCentre, run.inner, run.outer, edge);
+    });
+
+    // The straight sides between the upper and the lower corners.
+    const Int64 sidesFirst = std::max(yFirst, (upperCentre - corner.FirstRow()) / 2 + 1);
+    const Int64 sidesLast = std::min(yLast, (lowerCentre + corner.FirstRow()) / 2 - 1);
+    for (Int64 y = sidesFirst; y <= sidesLast; ++y) {
+        DrawArcRow(y, 2 * box.left, 2 * (box.right - 1), 0, 0, false);
+    }
+}
+
+}  // namespace tamrin
