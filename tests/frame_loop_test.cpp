@@ -102,7 +102,9 @@ TEST_F(FrameLoopTest, ANestedRunLeavesTheOuterLoopNothingToDo) {
         if (!nested) {
             nested = true;
             state.t = 0;
-            RunFrameLoop(state, canvas, FrameLoopHooks{.busyWaitIterations = 1});
+            FrameLoopHooks inner;
+            inner.busyWaitIterations = 1;
+            RunFrameLoop(state, canvas, inner);
         }
     };
     RunFrameLoop(state, canvas, hooks);
