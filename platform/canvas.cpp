@@ -383,12 +383,13 @@ void TCanvas::FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor 
     if (y < 0 || y >= buffer_.Height()) {
         return;
     }
-    const int first = int(std::max<Int64>(x0, 0));
-    const int last = int(std::min<Int64>(x1, buffer_.Width() - 1));
+    // Clipped in 64 bits: an end beyond the int range must not wrap round onto the surface.
+    const Int64 first = std::max<Int64>(x0, 0);
+    const Int64 last = std::min<Int64>(x1, buffer_.Width() - 1);
     std::uint32_t* row = buffer_.Scanline(int(y));
     const std::uint32_t value = PixelBuffer::Encode(color);
-    for (int x = first; x <= last; ++x) {
-        Store(row + x, x, int(y), value);
+    for (Int64 x = first; x <= last; ++x) {
+        Store(row + x, int(x), int(y), value);
     }
 }
 

@@ -331,6 +331,68 @@ TEST(TCanvas, ClippingMovesNoPixel) {
     }
 }
 
+// Figures from far outside whose edges still cross the surface: a box with one side near it and
+// its centre line through it, or a line through a point near it, anywhere in the 32-bit range.
+TEST(TCanvas, ClippingMovesNoPixelOfFiguresFromFarOutside) {
+    std::mt19937 random(7001);
+    std::uniform_int_distribution<int> near(-6, 15);
+    std::uniform_int_distribution<int> size(1, INT_MAX - 200);
+    std::uniform_int_distribution<int> step(-3000, 3000);
+    std::uniform_int_distribution<int> pick(0, 2);
+    const ClipPair::Style styles[] = {{psSolid, bsSolid}, {psSolid, bsClear}, {psClear, bsSolid}};
+    const auto far = [&](int from, int sign) {
+        return int(std::clamp<long long>(from + sign * (long long)size(random), INT_MIN + 100,
+                                         INT_MAX - 100));
+    };
+    ClipPair pair;
+    for (int round = 0; round < 4000; ++round) {
+        const int shape = round % 4;
+        int l, t, r, b;
+        if (shape == 0) {
+            // A line through (px, py), with its ends far away on either side.
+            const int px = near(random), py = near(random);
+            const long long dx = step(random), dy = step(random);
+            const long long before = size(random) / 3000, after = size(random) / 3000;
+            l = int(std::clamp<long long>(px - before * dx, INT_MIN + 100, INT_MAX - 100));
+            t = int(std::clamp<long long>(py - before * dy, INT_MIN + 100, INT_MAX - 100));
+            r = int(std::clamp<long long>(px + after * dx, INT_MIN + 100, INT_MAX - 100));
+            b = int(std::clamp<long long>(py + after * dy, INT_MIN + 100, INT_MAX - 100));
+        } else {
+            // One edge near; the box spans far across the other axis around a near centre line.
+            const int edge = near(random), centre = near(random), half = size(random) / 2;
+            const int across = far(edge, pick(random) == 0 ? -1 : 1);
+            const int low = std::max(INT_MIN + 100, centre - half);
+            const int high = std::min(INT_MAX - 100, centre + half + pick(random));
+            if (round % 8 < 4) {
+                l = edge, r = across, t = low, b = high;
+            } else {
+                t = edge, b = across, l = low, r = high;
+            }
+        }
+        const int w = pick(random) == 0 ? near(random) : size(random);
+        const int h = pick(random) == 0 ? near(random) : size(random);
+        pair.Draw(styles[pick(random)], [&](TCanvas& canvas, int s) {
+            switch (shape) {
+                case 0:
+                    canvas.MoveTo(l + s, t + s);
+                    canvas.LineTo(r + s, b + s);
+                    break;
+                case 1:
+                    canvas.Ellipse(l + s, t + s, r + s, b + s);
+                    break;
+                case 2:
+                    canvas.RoundRect(l + s, t + s, r + s, b + s, w, h);
+                    break;
+                default:
+                    canvas.Rectangle(l + s, t + s, r + s, b + s);
+                    break;
+            }
+        });
+        ASSERT_TRUE(pair.SameWindow()) << "shape " << shape << ": " << l << " " << t << " " << r
+                                       << " " << b << " corner " << w << " " << h;
+    }
+}
+
 // ---- Ellipses ----
 
 // The outline by its definition, the slow way: the algebraic error F = b²U² + a²V² − a²b² in
@@ -434,6 +496,7 @@ TEST(TCanvas, HugeBoxesDrawTheirVisiblePart) {
         std::function<void(TCanvas&)> draw;
         std::vector<std::string> picture;
     };
+    const std::vector<std::string> blank(10, "..........");
     const std::vector<std::string> allFill(10, "yyyyyyyyyy");
     std::vector<std::string> leftEdge(10, "Ryyyyyyyyy");
     std::vector<std::string> topEdge(10, "yyyyyyyyyy");
@@ -457,6 +520,12 @@ TEST(TCanvas, HugeBoxesDrawTheirVisiblePart) {
         {"round rectangle top edge",
          [](TCanvas& c) { c.RoundRect(INT_MIN, 0, INT_MAX, INT_MAX, INT_MAX, INT_MAX); }, topEdge},
         {"rectangle corner", [](TCanvas& c) { c.Rectangle(0, 0, INT_MAX, INT_MAX); }, corner},
+        // Thin boxes at the ends of the range: their empty inner spans end below INT_MIN.
+        {"thin rectangle far left", [](TCanvas& c) { c.Rectangle(INT_MIN, 0, INT_MIN + 1, 9); },
+         blank},
+        {"thin ellipse far left", [](TCanvas& c) { c.Ellipse(INT_MIN + 2, 0, INT_MIN, 9); }, blank},
+        {"thin round rectangle far right",
+         [](TCanvas& c) { c.RoundRect(INT_MAX - 1, 0, INT_MAX, 9, 5, 5); }, blank},
     };
     for (const Case& test : cases) {
         PixelBuffer buffer(10, 10);
