@@ -1,0 +1,80 @@
+#pragma once
+
+// The application object the programs are written against: it owns Qt's application and the
+// forms, runs the message loop and reports errors that escape an event handler.
+
+#include "form.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <concepts>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tamrin {
+
+class TApplication {
+public:
+    // Exactly one per process; it must outlive every form.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // The caption of the application's message boxes.
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+
+    // Creates a form that lives as long as the application. The first one is the main form,
+    // which Run shows maximised.
+    template <std::derived_from<TForm> Form>
+    Form& CreateForm() {
+        auto form = std::make_unique<Form>();
+        Form& created = *form;
+        forms_.push_back(std::move(form));
+        return created;
+    }
+
+    // Shows the main form and runs the message loop until Terminate; returns the exit status.
+    int Run();
+
+    // Hands every pending event to Qt, then returns; handlers run from inside this call.
+    void ProcessMessages();
+
+    // The message loop ends at its next turn. A handler that is running goes on to its end.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // An exception that escaped an event handler. By default a message box with its text,
+    // after which the program goes on; assign OnException to handle it otherwise.
+    void HandleException(const std::exception& error);
+    std::function<void(const std::exception&)> OnException;
+
+private:
+    void ShowException(const std::exception& error);
+
+    QApplication qt_;
+    QString title_;
+    bool terminated_ = false;
+    std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before qt_
+};
+
+// The one application object of the process.
+TApplication& Application();
+
+// Runs an event handler so that an exception escaping it reaches the application's error
+// handler instead of unwinding through Qt's event delivery.
+template <typename Handler>
+void RunHandler(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+}  // namespace tamrin

@@ -1,0 +1,166 @@
+#include "form.h"
+
+#include "application.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace tamrin {
+
+TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(border) {
+    if (border_ == FormBorder::None)
+        setWindowFlag(Qt::FramelessWindowHint);
+    // Every pixel of the window comes from the framebuffer.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int TForm::Width() const {
+    return ToDevice(frameGeometry().width());
+}
+
+int TForm::Height() const {
+    return ToDevice(frameGeometry().height());
+}
+
+void TForm::SetTransparentColor(TColor color) {
+    transparentColor_ = color;
+    UpdateColorKeyMask();
+}
+
+void TForm::ShowMaximized() {
+    // With no window manager a maximised window keeps its size, so ask for the whole area too.
+    // A borderless window has nothing to restore to; a framed one keeps its own size for that.
+    if (border_ == FormBorder::None)
+        setGeometry(screen()->availableGeometry());
+    showMaximized();
+}
+
+void TForm::InvalidateBackground() {
+    if (restorePending_)
+        return;
+    restorePending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { RestoreBackground(); }, Qt::QueuedConnection);
+}
+
+void TForm::Present() {
+    if (!Exposed())
+        return;
+    surface_.MarkPresented(WindowSurface::Clock::now());
+    // The child controls fill their own background, so Qt leaves them out of this repaint.
+    const QRegion changed = ToLogical(surface_.TakeDamage());
+    if (!changed.isEmpty())
+        repaint(changed);
+}
+
+void TForm::PresentIfDue() {
+    if (surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
+        Present();
+}
+
+void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
+    choices.triangleDrawn = [this] { PresentIfDue(); };
+    choices.frameDone = [this, programsOwn = std::move(choices.frameDone)] {
+        if (frameObserver_)
+            frameObserver_();
+        if (programsOwn)
+            programsOwn();
+    };
+    choices.busyWaitIterations = busyWaitIterations_;
+    RunFrameLoop(state, Canvas(), choices);
+    Present();
+}
+
+void TForm::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QImage framebuffer = surface_.Image();
+    QPainter painter(this);
+    // Draw in device pixels, so that the framebuffer is copied pixel for pixel.
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& logical : event->region()) {
+        const int left = int(std::floor(logical.left() * ratio));
+        const int top = int(std::floor(logical.top() * ratio));
+        const int right = int(std::ceil((logical.right() + 1) * ratio));
+        const int bottom = int(std::ceil((logical.bottom() + 1) * ratio));
+        const QRect device(left, top, right - left, bottom - top);
+        painter.drawImage(device.topLeft(), framebuffer, device);
+    }
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    surface_.Resize(ToDevice(event->size().width()), ToDevice(event->size().height()));
+    RestoreBackground();
+    QWidget::resizeEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    // As the exit button: a run in progress finishes first, then the program ends.
+    event->ignore();
+    Application().Terminate();
+}
+
+void TForm::RestoreBackground() {
+    restorePending_ = false;
+    TCanvas canvas(surface_.Pixels());
+    PaintBackground(canvas);
+    surface_.ForgetDamage();
+    UpdateColorKeyMask();
+    update();
+}
+
+void TForm::UpdateColorKeyMask() {
+    if (!transparentColor_ || surface_.Pixels().Width() == 0 || surface_.Pixels().Height() == 0)
+        return;
+    // MaskInColor marks the pixels of that colour as transparent in the bitmap, so the region
+    // is the rest: what stays visible. The child controls are never see-through.
+    const QImage key = surface_.Image().createMaskFromColor(PixelBuffer::Encode(*transparentColor_),
+                                                            Qt::MaskInColor);
+    const QRegion visible = ToLogical(QRegion(QBitmap::fromImage(key))) + ChildrenArea();
+    if (visible != mask())
+        setMask(visible);
+}
+
+bool TForm::Exposed() const {
+    const QWindow* window = windowHandle();
+    return window && window->isExposed();
+}
+
+int TForm::ToDevice(int logical) const {
+    // The window system rounds the same way when it sizes the window and its backing store.
+    return int(std::lround(logical * devicePixelRatioF()));
+}
+
+QRegion TForm::ToLogical(const QRegion& device) const {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1)
+        return device;
+    // Every logical pixel that holds part of a device rectangle belongs to the result.
+    QRegion logical;
+    for (const QRect& rect : device) {
+        const int left = int(std::floor(rect.left() / ratio));
+        const int top = int(std::floor(rect.top() / ratio));
+        const int right = int(std::ceil((rect.right() + 1) / ratio));
+        const int bottom = int(std::ceil((rect.bottom() + 1) / ratio));
+        logical += QRect(left, top, right - left, bottom - top);
+    }
+    return logical;
+}
+
+QRegion TForm::ChildrenArea() const {
+    QRegion area;
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->isHidden())
+            area += child->geometry();
+    }
+    return area;
+}
+
+}  // namespace tamrin

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "canvas.h"
+#include "color.h"
+#include "frame_loop.h"
+#include "window_surface.h"
+
+#include <QRegion>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace tamrin {
+
+enum class FormBorder { Sizeable, None };
+
+// A program's window. What the program draws goes to the window surface, a framebuffer in
+// device pixels shown underneath the child controls (which paint their own background). The
+// window keeps nothing: when the background is invalidated, and when the window is resized,
+// the background comes back and what was drawn is gone. Paint events that Qt sends for its own
+// reasons only show the framebuffer again.
+class TForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm(FormBorder border, QWidget* parent = nullptr);
+
+    // The window surface's canvas; its pen and brush settings last as long as the window.
+    TCanvas& Canvas() { return surface_.Canvas(); }
+
+    // The outer size, frame included, and the client size; all in device pixels.
+    int Width() const;
+    int Height() const;
+    int ClientWidth() const { return surface_.Pixels().Width(); }
+    int ClientHeight() const { return surface_.Pixels().Height(); }
+
+    // Pixels of this colour in the background are see-through and let clicks pass.
+    void SetTransparentColor(TColor color);
+
+    // Maximised over the screen's available area, also when no window manager runs.
+    void ShowMaximized();
+
+    // The background comes back at the next turn of the event loop.
+    void InvalidateBackground();
+
+    // Copies what changed on the surface to the screen now, without a turn of the event loop.
+    // Does nothing until the window has been exposed (the window system would drop it).
+    void Present();
+    // The same, but only once a display refresh interval has passed since the last present.
+    void PresentIfDue();
+
+    // Runs the frame loop on the window surface with this window's presentation: a present
+    // whenever one is due right after a frame's blue triangle is drawn, and one at the end.
+    // choices says how the program's run differs (erasing, message handling, stopping).
+    void RunAnimation(RunState& state, FrameLoopHooks choices);
+
+    // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
+    // call at the end of every frame, before the program's own end-of-frame work.
+    const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
+    void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
+    void SetFrameObserverForTesting(std::function<void()> observer) {
+        frameObserver_ = std::move(observer);
+    }
+
+protected:
+    // What a repaint brings back, painted into the framebuffer (device pixels). canvas is not
+    // the window surface's own, so the program's pen and brush settings survive a repaint.
+    virtual void PaintBackground(TCanvas& canvas) = 0;
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void RestoreBackground();
+    void UpdateColorKeyMask();
+    bool Exposed() const;
+    int ToDevice(int logical) const;
+    QRegion ToLogical(const QRegion& device) const;
+    QRegion ChildrenArea() const;
+
+    FormBorder border_;
+    WindowSurface surface_;
+    std::optional<TColor> transparentColor_;
+    bool restorePending_ = false;
+    long busyWaitIterations_ = kBusyWaitIterations;
+    std::function<void()> frameObserver_;
+};
+
+}  // namespace tamrin

@@ -1,0 +1,18 @@
+# The Qt half: the application object, the forms with their window surface, the picture and
+# shape controls and the picture file. Included from platform/CMakeLists.txt.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+add_library(tamrin_platform_qt STATIC
+    application.h application.cpp
+    desktop_colors.h desktop_colors.cpp
+    form.h form.cpp
+    image.h image.cpp
+    key_press.h
+    picture_file.h picture_file.cpp
+    shape.h shape.cpp
+    window_surface.h window_surface.cpp
+)
+target_include_directories(tamrin_platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tamrin_platform_qt PUBLIC tamrin_canvas tamrin_geometry Qt6::Widgets)
+
+include(${PROJECT_SOURCE_DIR}/resources/icon.cmake)

@@ -1,0 +1,61 @@
+#include "application.h"
+
+#include "gui_support.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tamrin {
+namespace {
+
+class ApplicationTest : public testing::Test {
+protected:
+    void TearDown() override { Application().OnException = nullptr; }
+};
+
+TEST_F(ApplicationTest, AnErrorEscapingAHandlerGoesToTheErrorHandlerAndTheProgramGoesOn) {
+    QStringList errors;
+    Application().OnException = [&](const std::exception& error) { errors << error.what(); };
+    bool after = false;
+    RunHandler([] { throw std::runtime_error("Floating point overflow"); });
+    after = true;
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Floating point overflow")});
+    EXPECT_TRUE(after);
+}
+
+TEST_F(ApplicationTest, TheDefaultErrorHandlerShowsTheTextInAMessageBox) {
+    test::MessageBoxCloser boxes;
+    RunHandler([] { throw std::runtime_error("Cannot create file \"F_a/b.bmp\". Why."); });
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("Cannot create file \"F_a/b.bmp\". Why.")});
+    EXPECT_EQ(boxes.Titles(), QStringList{QStringLiteral("Tamrin")});
+}
+
+TEST_F(ApplicationTest, ProcessMessagesHandsOverWhatIsPending) {
+    bool delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    Application().ProcessMessages();
+    EXPECT_TRUE(delivered);
+}
+
+// Terminate from a handler: the handler runs to its end, then the message loop ends.
+TEST_F(ApplicationTest, TerminateEndsTheMessageLoopOnceTheHandlerHasReturned) {
+    bool handlerFinished = false;
+    bool handledAfterwards = false;
+    QTimer::singleShot(0, [&] {
+        Application().Terminate();
+        Application().ProcessMessages();  // a run handing over its messages goes on
+        handlerFinished = true;
+    });
+    EXPECT_EQ(Application().Run(), 0);
+    EXPECT_TRUE(handlerFinished);
+    EXPECT_TRUE(Application().Terminated());
+    QTimer::singleShot(0, [&] { handledAfterwards = true; });
+    EXPECT_EQ(Application().Run(), 0) << "a terminated application runs no more";
+    EXPECT_FALSE(handledAfterwards);
+}
+
+}  // namespace
+}  // namespace tamrin

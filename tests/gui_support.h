@@ -1,0 +1,87 @@
+#pragma once
+
+// What the GUI tests share: a scratch current directory, input posted the way the window
+// system delivers it (queued, handled at the next turn of the event loop), a script of actions
+// at given frames of a run, and pixel comparisons.
+
+#include "bmp_reader.h"
+#include "form.h"
+#include "pixel_buffer.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+namespace tamrin::test {
+
+// Makes a fresh temporary directory the current one for the object's lifetime.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory();
+    ~InTemporaryDirectory();
+    QString Path() const { return dir_.path(); }
+    // Every file below the directory (not directories), relative to it.
+    QStringList Files() const;
+
+private:
+    QString previous_;
+    QTemporaryDir dir_;
+};
+
+// Shows the window and waits until it is exposed and active; false if it never is.
+bool ShowAndActivate(QWidget& window);
+bool ShowMaximizedAndActivate(TForm& form);
+
+// Queues a key press and release for the window's focused control, as typed by the user.
+void PostKey(QWidget& window, Qt::Key key, const QString& text = {});
+// Queues a left click in the middle of widget.
+void PostClick(QWidget& widget);
+
+// Counts the frames of the form's runs (nested runs included) and performs actions at chosen
+// frames: at the end of that frame, before the program hands over its messages.
+class FrameScript {
+public:
+    explicit FrameScript(TForm& form);
+    void At(int frame, std::function<void()> action) { actions_[frame] = std::move(action); }
+    int Frames() const { return frames_; }
+
+private:
+    int frames_ = 0;
+    std::map<int, std::function<void()>> actions_;
+};
+
+// The frames of an uninterrupted run: t = k * 0.001 for k = 0, 1, ... while t <= 2*pi, t kept
+// as the frame loop keeps it.
+int FramesOfFullRun();
+// The t of frame k of a run.
+double TOfFrame(int frame);
+
+// Closes every message box that opens while the object lives, noting its text.
+class MessageBoxCloser {
+public:
+    MessageBoxCloser();
+    ~MessageBoxCloser();
+    const QStringList& Texts() const { return texts_; }
+    const QStringList& Titles() const { return titles_; }
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    QStringList texts_;
+    QStringList titles_;
+};
+
+PixelBuffer ToPixelBuffer(const DecodedBmp& bmp);
+PixelBuffer Copy(const PixelBuffer& buffer);
+testing::AssertionResult SamePixels(const PixelBuffer& actual, const PixelBuffer& expected);
+int CountPixels(const PixelBuffer& buffer, TColor color);
+
+}  // namespace tamrin::test

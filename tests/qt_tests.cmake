@@ -1,0 +1,38 @@
+# GUI tests, on Qt's offscreen platform with a fixed 1280 x 1024 screen. Included from
+# tests/CMakeLists.txt when the Qt programs are built.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+set(TAMRIN_OFFSCREEN_CONFIG "${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-1280x1024.json")
+set(TAMRIN_OFFSCREEN_FRAMED_CONFIG "${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-1280x1024-framed.json")
+
+add_library(tamrin_gui_test_support STATIC
+    bmp_reader.h bmp_reader.cpp
+    gui_support.h gui_support.cpp
+    qt_test_main.cpp
+)
+target_link_libraries(tamrin_gui_test_support PUBLIC tamrin_platform_qt Qt6::Test GTest::gtest)
+target_compile_definitions(tamrin_gui_test_support PRIVATE
+    TAMRIN_OFFSCREEN_CONFIG="${TAMRIN_OFFSCREEN_CONFIG}")
+
+# Each test runs in a process of its own, on the offscreen platform.
+function(tamrin_add_gui_tests target)
+    target_link_libraries(${target} PRIVATE tamrin_gui_test_support)
+    gtest_discover_tests(${target}
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_CONFIG}"
+            TIMEOUT 120
+        DISCOVERY_TIMEOUT 30
+    )
+endfunction()
+
+add_executable(platform_qt_tests
+    application_test.cpp
+    form_test.cpp
+    picture_file_test.cpp
+    window_surface_test.cpp
+)
+tamrin_add_gui_tests(platform_qt_tests)
+
+add_executable(demonstrator_tests demonstrator_test.cpp)
+target_link_libraries(demonstrator_tests PRIVATE tamrin_demonstrator)
+tamrin_add_gui_tests(demonstrator_tests)
