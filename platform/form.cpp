@@ -96,7 +96,9 @@ void TForm::paintEvent(QPaintEvent* event) {
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
-    surface_.Resize(ToDevice(event->size().width()), ToDevice(event->size().height()));
+    // The widget's own size: when a window manager maximises the window, Qt forwards the
+    // window's resize event, whose size() can still be the old one.
+    surface_.Resize(ToDevice(width()), ToDevice(height()));
     RestoreBackground();
     QWidget::resizeEvent(event);
 }

@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -152,6 +153,18 @@ TEST_F(FormTest, AResizeBringsBackTheBackgroundAtTheNewSize) {
     EXPECT_EQ(form.Framebuffer().Pixel(60, 50), kBackground);
     EXPECT_EQ(form.Framebuffer().Pixel(499, 198), kBackground);
     EXPECT_EQ(form.Framebuffer().Pixel(499, 199), clBlack);
+}
+
+// Seen under X11 when a window manager maximised the window: the widget already had its new
+// size, but the resize event Qt forwarded still carried the old one.
+TEST_F(FormTest, TheSurfaceFollowsTheWidgetsSizeNotTheResizeEventsSize) {
+    ASSERT_TRUE(test::ShowAndActivate(form));
+    form.resize(500, 200);
+    QTRY_COMPARE(form.ClientWidth(), 500);
+    QResizeEvent stale(QSize(400, 300), QSize(400, 300));
+    QCoreApplication::sendEvent(&form, &stale);
+    EXPECT_EQ(form.ClientWidth(), 500);
+    EXPECT_EQ(form.ClientHeight(), 200);
 }
 
 TEST_F(FormTest, TheColorKeyCutsOutItsPixelsButNeverAChildControl) {
