@@ -36,3 +36,13 @@ tamrin_add_gui_tests(platform_qt_tests)
 add_executable(demonstrator_tests demonstrator_test.cpp)
 target_link_libraries(demonstrator_tests PRIVATE tamrin_demonstrator)
 tamrin_add_gui_tests(demonstrator_tests)
+
+add_executable(compact_tests compact_test.cpp)
+target_link_libraries(compact_tests PRIVATE tamrin_compact tamrin_icon)
+tamrin_add_gui_tests(compact_tests)
+# Once more with a window frame, where the outer size and the client size differ.
+add_test(NAME CompactFramedTest.WithAWindowFrame
+    COMMAND compact_tests --gtest_filter=CompactFramedTest.*)
+set_tests_properties(CompactFramedTest.WithAWindowFrame PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_FRAMED_CONFIG}"
+    TIMEOUT 120)
