@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), builds, and then starts Tamrin or runs the tests.
 #   scripts/setup.sh start   build and start Tamrin
-#   scripts/setup.sh test    build and run every test (ctest), then the sanitizer build in CI
+#   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -64,6 +64,14 @@ test)
             "${strict[@]}"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir "$build_dir-asan" --output-on-failure -j "$(jobs)"
+    fi
+    if [ "${CI:-}" = true ] || [ "${TAMRIN_FUZZ:-}" = 1 ]; then
+        # The libFuzzer targets need clang; ctest runs each for a bounded number of inputs.
+        configure_and_build "$build_dir-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER=clang++ -DTAMRIN_FUZZ=ON -DTAMRIN_BUILD_QT=OFF \
+            -DTAMRIN_BUILD_TESTS=OFF "${strict[@]}"
+        UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --test-dir "$build_dir-fuzz" --output-on-failure -j "$(jobs)"
     fi
     ;;
 *) usage ;;
