@@ -180,5 +180,14 @@ TEST_F(FormTest, TheColorKeyCutsOutItsPixelsButNeverAChildControl) {
     EXPECT_EQ(mask.boundingRect(), QRect(0, 5, 400, 295));
 }
 
+// As the exit button: the program ends once control is back in the message loop (a run in
+// progress finishes first); the window stays until then.
+TEST_F(FormTest, ACloseRequestEndsTheProgramLikeTheExitButton) {
+    ASSERT_TRUE(test::ShowAndActivate(form));
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(Application().Terminated());
+}
+
 }  // namespace
 }  // namespace tamrin
