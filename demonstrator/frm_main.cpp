@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <utility>
@@ -118,6 +119,10 @@ void TFrmMain::CreateControls() {
 
     CheckBox = new QCheckBox(QStringLiteral("Стирать"), this);
     CheckBox->setGeometry(8, 144, 65, 17);
+    // The system's sans, which stands in for the font the box was sized for, can be wider:
+    // the box then grows to the right so that the whole caption shows.
+    CheckBox->resize(std::max(CheckBox->width(), CheckBox->sizeHint().width()),
+                     CheckBox->height());
     CheckBox->setChecked(true);
     SetBackground(CheckBox, QPalette::Window, colors.clMenuBar);
 

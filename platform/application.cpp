@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "fonts.h"
+
 #include <QMessageBox>
 
 #include <cassert>
@@ -15,6 +17,7 @@ TApplication* theApplication = nullptr;
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     assert(!theApplication);
     theApplication = this;
+    InstallFontSubstitutes();
 }
 
 TApplication::~TApplication() {

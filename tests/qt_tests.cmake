@@ -46,3 +46,9 @@ add_test(NAME CompactFramedTest.WithAWindowFrame
 set_tests_properties(CompactFramedTest.WithAWindowFrame PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_FRAMED_CONFIG}"
     TIMEOUT 120)
+
+# The fonts of both programs' windows; the two windows' headers by their folders.
+add_executable(fonts_tests fonts_test.cpp)
+target_include_directories(fonts_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(fonts_tests PRIVATE tamrin_demonstrator tamrin_compact)
+tamrin_add_gui_tests(fonts_tests)
