@@ -52,3 +52,17 @@ add_executable(fonts_tests fonts_test.cpp)
 target_include_directories(fonts_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(fonts_tests PRIVATE tamrin_demonstrator tamrin_compact)
 tamrin_add_gui_tests(fonts_tests)
+
+# The same windows on screens scaled by a whole and a fractional factor, and unscaled.
+add_executable(hidpi_tests hidpi_test.cpp)
+target_link_libraries(hidpi_tests PRIVATE tamrin_demonstrator tamrin_gui_test_support)
+foreach(scale 1 1.5 2)
+    gtest_discover_tests(hidpi_tests
+        TEST_SUFFIX "/Scale${scale}"
+        PROPERTIES
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_CONFIG}"
+            ENVIRONMENT_MODIFICATION "QT_SCALE_FACTOR=set:${scale}"
+            TIMEOUT 120
+        DISCOVERY_TIMEOUT 30
+    )
+endforeach()
