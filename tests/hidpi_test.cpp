@@ -165,26 +165,26 @@ protected:
 
 TEST_F(HiDpiDemonstratorTest, TheControlsScaleWithTheScreen) {
     const qreal ratio = form->devicePixelRatioF();
-    // Where the window places them, in logical pixels, and how Qt paints them: at the scaled
-    // size, with the font at the scaled pixel size.
+    // The window places them in logical pixels, and so sizes their font; Qt paints them at the
+    // scaled size.
     EXPECT_EQ(form->Button1->geometry(), QRect(8, 168, 65, 25));
     const QPixmap button = form->Button1->grab();
     EXPECT_EQ(button.size(), (QSizeF(65, 25) * ratio).toSize());
     EXPECT_EQ(form->Button1->font().pixelSize(), 11);
 
-    // On the screen the button covers its scaled place: its frame lies inside the right and
-    // bottom edges of the scaled rectangle, over the backdrop the framebuffer holds there.
+    // On the screen the button covers its scaled place: its frame, just inside the right and
+    // bottom edges of the scaled rectangle, hides the backdrop the framebuffer holds there.
     const QImage shot = OnScreen(*form);
     const int right = int(std::ceil((8 + 65) * ratio)) - 1;
     const int bottom = int(std::ceil((168 + 25) * ratio)) - 1;
+    const int middleX = int((8 + 32) * ratio);
+    const int middleY = int((168 + 12) * ratio);
     int covered = 0;
-    for (int d = 1; d <= 2; ++d) {
-        const int middleY = int((168 + 12) * ratio);
-        const int middleX = int((8 + 32) * ratio);
-        covered += PixelBuffer::Decode(shot.pixel(right - d, middleY)) !=
-                   form->Framebuffer().Pixel(right - d, middleY);
-        covered += PixelBuffer::Decode(shot.pixel(middleX, bottom - d)) !=
-                   form->Framebuffer().Pixel(middleX, bottom - d);
+    for (int inset = 1; inset <= 2; ++inset) {
+        covered += PixelBuffer::Decode(shot.pixel(right - inset, middleY)) !=
+                   form->Framebuffer().Pixel(right - inset, middleY);
+        covered += PixelBuffer::Decode(shot.pixel(middleX, bottom - inset)) !=
+                   form->Framebuffer().Pixel(middleX, bottom - inset);
     }
     EXPECT_GT(covered, 0);
 }
