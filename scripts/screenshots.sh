@@ -52,7 +52,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 exec 3>&-
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
@@ -61,9 +62,17 @@ sleep 1
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 
-# The id of the program's visible top-level window, once it is mapped.
+# The id of the visible top-level window of process $1 (class $2), once it is mapped; when none
+# comes, what the program wrote to $3, and the script fails.
 window_of() {
-    xdotool search --sync --onlyvisible --pid "$1" --class "$2" | head -n1
+    local window
+    window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$1" --class "$2" | head -n1)"
+    if [ -z "$window" ]; then
+        echo "$2 showed no window. What it said:" >&2
+        cat "$3" >&2
+        exit 1
+    fi
+    echo "$window"
 }
 
 shoot() {
@@ -76,7 +85,7 @@ cd "$work"
 "$tamrin_abs" >"$work/tamrin.log" 2>&1 &
 tamrin_pid=$!
 pids+=("$tamrin_pid")
-window="$(window_of "$tamrin_pid" Tamrin)"
+window="$(window_of "$tamrin_pid" Tamrin "$work/tamrin.log")"
 sleep 1
 xdotool mousemove --window "$window" 40 152 click 1  # the check box "Стирать"
 xdotool mousemove --window "$window" 40 130 click 1  # the edit
@@ -100,7 +109,7 @@ wait "$tamrin_pid" || true
 "$compact_abs" >"$work/compact.log" 2>&1 &
 compact_pid=$!
 pids+=("$compact_pid")
-window="$(window_of "$compact_pid" TamrinCompact)"
+window="$(window_of "$compact_pid" TamrinCompact "$work/compact.log")"
 sleep 1
 xdotool mousemove --window "$window" 900 10 click 1  # the edit
 xdotool type --delay 50 "0,5"
