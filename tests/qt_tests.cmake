@@ -47,11 +47,12 @@ set_tests_properties(CompactFramedTest.WithAWindowFrame PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_FRAMED_CONFIG}"
     TIMEOUT 120)
 
-# The fonts of both programs' windows; the two windows' headers by their folders.
-add_executable(fonts_tests fonts_test.cpp)
-target_include_directories(fonts_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(fonts_tests PRIVATE tamrin_demonstrator tamrin_compact)
-tamrin_add_gui_tests(fonts_tests)
+# Both programs' windows on the desktop: icon and fonts. The windows' headers by their folders.
+add_executable(desktop_tests desktop_test.cpp)
+target_include_directories(desktop_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(desktop_tests PRIVATE tamrin_demonstrator tamrin_compact tamrin_icon)
+target_compile_definitions(desktop_tests PRIVATE TAMRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+tamrin_add_gui_tests(desktop_tests)
 
 # The same windows on screens scaled by a whole and a fractional factor, and unscaled.
 add_executable(hidpi_tests hidpi_test.cpp)

@@ -1,5 +1,6 @@
-// The fonts the windows name, resolved on this system: which font each becomes, that it has a
-// glyph for every character the windows show in it, and that every caption fits its control.
+// How the windows sit on this desktop: the program's icon on each, and the fonts they name,
+// resolved on this system (which font each becomes, that it has a glyph for every character the
+// windows show in it, and that every caption fits its control).
 
 #include "application.h"
 #include "compact/frm_main.h"
@@ -10,6 +11,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,6 +23,22 @@
 
 namespace tamrin {
 namespace {
+
+// Both windows show the 32 x 32 picture that is installed as the program's icon.
+TEST(DesktopTest, BothWindowsShowTheInstalledIcon) {
+    const QImage installed(QStringLiteral(TAMRIN_SOURCE_DIR "/resources/tamrin.png"));
+    ASSERT_EQ(installed.size(), QSize(32, 32));
+    demonstrator::TFrmMain demonstrator;
+    compact::TFrmMain compact;
+    for (const QWidget* window :
+         {static_cast<const QWidget*>(&demonstrator), static_cast<const QWidget*>(&compact)}) {
+        const QIcon icon = window->windowIcon();
+        ASSERT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+        const QImage shown = icon.pixmap(QSize(32, 32), 1.0).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
 
 bool Installed(const QString& family) {
     return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
@@ -35,7 +54,7 @@ QFont FontOfPixelSize(const QString& family, int pixels) {
     return font;
 }
 
-TEST(FontsTest, ArialIsItselfWhereInstalledElseLiberationSansElseTheSystemSans) {
+TEST(DesktopTest, ArialIsItselfWhereInstalledElseLiberationSansElseTheSystemSans) {
     const QString systemSans = Resolved(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     const QString expected = Installed(QStringLiteral("Arial")) ? QStringLiteral("Arial")
                              : Installed(QStringLiteral("Liberation Sans"))
@@ -46,7 +65,7 @@ TEST(FontsTest, ArialIsItselfWhereInstalledElseLiberationSansElseTheSystemSans) 
     EXPECT_EQ(QFontInfo(arial).pixelSize(), 15);
 }
 
-TEST(FontsTest, MsSansSerifIsTheSystemSansAtTheSamePixelSize) {
+TEST(DesktopTest, MsSansSerifIsTheSystemSansAtTheSamePixelSize) {
     const QString systemSans = Resolved(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     const QFont msSansSerif = FontOfPixelSize(QStringLiteral("MS Sans Serif"), 11);
     EXPECT_EQ(Resolved(msSansSerif), systemSans);
@@ -65,7 +84,7 @@ QString Missing(const QString& text, const QFont& font) {
     return missing;
 }
 
-TEST(FontsTest, TheWindowsFontsHaveAGlyphForEveryCharacterTheyShow) {
+TEST(DesktopTest, TheWindowsFontsHaveAGlyphForEveryCharacterTheyShow) {
     demonstrator::TFrmMain demonstrator;
     compact::TFrmMain compact;
     struct Text {
@@ -98,7 +117,7 @@ int CaptionRoom(const QAbstractButton& button, QStyle::SubElement contents) {
     return button.style()->subElementRect(contents, &option, &button).width();
 }
 
-TEST(FontsTest, EveryCaptionFitsItsControl) {
+TEST(DesktopTest, EveryCaptionFitsItsControl) {
     demonstrator::TFrmMain demonstrator;
     compact::TFrmMain compact;
     struct Caption {
