@@ -15,51 +15,88 @@ using namespace tamrin;
 
 constexpr int kWindow = 1040;  // S = 1040 - 40 = 1000
 constexpr double kOffset = 0.5;
-constexpr int kSpread = 997;   // frames per sweep, a prime so that t covers the turn evenly
+constexpr int kSpread = 997;  // frames per sweep, a prime so that t covers the turn evenly
 
-double FrameParameter(int frame) { return (frame % kSpread) * (6.283 / kSpread); }
+double FrameParameter(int frame) {
+    return (frame % kSpread) * (6.283 / kSpread);
+}
 
-void BM_CanvasFrame(benchmark::State& state)
-{
-    const FigureLayout layout = ComputeFigureLayout(kWindow, kWindow, kOffset);
-    const TriangleFamily family{kOffset, layout.c};
-    PixelBuffer buffer(kWindow, kWindow);
-    TileDamage damage;
-    damage.Reset(kWindow, kWindow);
-    TCanvas canvas(buffer, &damage);
-    canvas.Brush.Color = clYellow;
-    canvas.Ellipse(0, 0, layout.S, layout.S);
-    canvas.Brush.Style = bsClear;
-    const PixelBox& e = layout.envelopeBox;
+// The surface of a run at its start: the yellow disc in its black outline, a clear brush.
+struct CanvasScene {
+    CanvasScene() {
+        damage.Reset(kWindow, kWindow);
+        canvas.Brush.Color = clYellow;
+        canvas.Ellipse(0, 0, layout.S, layout.S);
+        canvas.Brush.Style = bsClear;
+    }
 
-    int frame = 0;
-    for (auto _ : state) {
-        const double t = FrameParameter(frame++);
+    // The triangle drawn in blue and erased in yellow.
+    void DrawTriangles(double t) {
         canvas.Pen.Color = clBlue;
         DrawFamilyTriangle(t, family, canvas);
         canvas.Pen.Color = clYellow;
         DrawFamilyTriangle(t, family, canvas);
+    }
+
+    // The envelope and the circle, drawn over themselves.
+    void DrawOutlines() {
+        const PixelBox& e = layout.envelopeBox;
         canvas.Pen.Color = clGreen;
         canvas.Ellipse(e.left, e.top, e.right, e.bottom);
         canvas.Pen.Color = clRed;
         canvas.Ellipse(0, 0, layout.S, layout.S);
-        benchmark::DoNotOptimize(buffer.Bits());
+    }
+
+    const FigureLayout layout = ComputeFigureLayout(kWindow, kWindow, kOffset);
+    const TriangleFamily family{kOffset, layout.c};
+    PixelBuffer buffer{kWindow, kWindow};
+    TileDamage damage;
+    TCanvas canvas{buffer, &damage};
+};
+
+void BM_CanvasFrame(benchmark::State& state) {
+    CanvasScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.DrawTriangles(FrameParameter(frame++));
+        scene.DrawOutlines();
+        benchmark::DoNotOptimize(scene.buffer.Bits());
         if (frame % 64 == 0)
-            benchmark::DoNotOptimize(damage.TakeRects());
+            benchmark::DoNotOptimize(scene.damage.TakeRects());
     }
 }
 BENCHMARK(BM_CanvasFrame);
 
-void DrawTriangle(QPainter& painter, const FamilyTriangle& tri)
-{
+// The frame's two halves alone, to see where its time goes.
+void BM_CanvasTriangles(benchmark::State& state) {
+    CanvasScene scene;
+    int frame = 0;
+    for (auto _ : state) {
+        scene.DrawTriangles(FrameParameter(frame++));
+        benchmark::DoNotOptimize(scene.buffer.Bits());
+        if (frame % 64 == 0)
+            benchmark::DoNotOptimize(scene.damage.TakeRects());
+    }
+}
+BENCHMARK(BM_CanvasTriangles);
+
+void BM_CanvasOutlines(benchmark::State& state) {
+    CanvasScene scene;
+    for (auto _ : state) {
+        scene.DrawOutlines();
+        benchmark::DoNotOptimize(scene.buffer.Bits());
+    }
+}
+BENCHMARK(BM_CanvasOutlines);
+
+void DrawTriangle(QPainter& painter, const FamilyTriangle& tri) {
     const QPoint q1(tri.Q1.X, tri.Q1.Y), q2(tri.Q2.X, tri.Q2.Y), qv(tri.QV.X, tri.QV.Y);
     painter.drawLine(q1, q2);
     painter.drawLine(q1, qv);
     painter.drawLine(q2, qv);
 }
 
-void BM_QPainterFrame(benchmark::State& state)
-{
+void BM_QPainterFrame(benchmark::State& state) {
     const FigureLayout layout = ComputeFigureLayout(kWindow, kWindow, kOffset);
     const TriangleFamily family{kOffset, layout.c};
     QImage image(kWindow, kWindow, QImage::Format_RGB32);

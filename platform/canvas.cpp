@@ -95,6 +95,13 @@ StepRange VisibleSteps(const LineWalk& walk, Int64 majorSize, Int64 minorSize) {
     return {Int64(first), Int64(last)};
 }
 
+// The pixels left in the current tile along one axis, the current one included, when moving in
+// sign's direction from coordinate (on the surface).
+int TileRemaining(int coordinate, int sign) {
+    const int inTile = coordinate & (TileDamage::kTileSize - 1);
+    return sign > 0 ? TileDamage::kTileSize - inTile : inTile + 1;
+}
+
 // ---- Ellipses ----
 
 // Columns inner .. outer of one row of a quadrant (doubled coordinates, step 2); empty when
@@ -363,19 +370,37 @@ void WalkArcRows(const EllipseQuadrant& quadrant, Int64 upperCentre, Int64 lower
 
 }  // namespace
 
-void TCanvas::Store(std::uint32_t* pixel, int x, int y, std::uint32_t value) {
-    if (*pixel == value) {
-        return;
-    }
+// The visible pixels of a line: the first one, how many, and where the minor coordinate moves.
+// Each step moves one pixel along the major axis and adds 2·|minorDelta| to the error, kept in
+// [-2n, 0): on reaching 0 it drops by 2n and the minor coordinate moves one pixel in minorSign's
+// direction.
+struct TCanvas::LineRun {
+    int x = 0;
+    int y = 0;
+    std::int64_t count = 0;
+    bool xMajor = true;
+    int majorSign = 1;
+    int minorSign = 1;
+    std::int64_t error = 0;
+    std::int64_t twoN = 0;
+    std::int64_t twoAbsD = 0;
+};
+
+void TCanvas::Change(std::uint32_t* pixel, std::uint32_t value) {
     *pixel = value;
+    MarkDamage(pixel);
+}
+
+void TCanvas::MarkDamage(const std::uint32_t* pixel) {
     if (damage_ != nullptr) {
-        damage_->MarkPixel(x, y);
+        const std::ptrdiff_t offset = pixel - buffer_.Bits();
+        damage_->MarkPixel(int(offset % buffer_.Width()), int(offset / buffer_.Width()));
     }
 }
 
 void TCanvas::Plot(int x, int y, TColor color) {
     if (buffer_.Contains(x, y)) {
-        Store(buffer_.Scanline(y) + x, x, y, PixelBuffer::Encode(color));
+        Store(buffer_.Scanline(y) + x, PixelBuffer::Encode(color));
     }
 }
 
@@ -384,12 +409,28 @@ void TCanvas::FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor 
         return;
     }
     // Clipped in 64 bits: an end beyond the int range must not wrap round onto the surface.
-    const Int64 first = std::max<Int64>(x0, 0);
-    const Int64 last = std::min<Int64>(x1, buffer_.Width() - 1);
+    const Int64 clippedFirst = std::max<Int64>(x0, 0);
+    const Int64 clippedLast = std::min<Int64>(x1, buffer_.Width() - 1);
+    if (clippedFirst > clippedLast) {
+        return;
+    }
+    const int first = int(clippedFirst);
+    const int last = int(clippedLast);
     std::uint32_t* row = buffer_.Scanline(int(y));
     const std::uint32_t value = PixelBuffer::Encode(color);
-    for (Int64 x = first; x <= last; ++x) {
-        Store(row + x, int(x), int(y), value);
+    // Tile by tile, each marked if any of its pixels changed; rewriting an equal pixel is harmless
+    // and lets the loop run without a branch.
+    for (int from = first; from <= last;) {
+        const int to = std::min(last, from | (TileDamage::kTileSize - 1));
+        std::uint32_t changed = 0;
+        for (int x = from; x <= to; ++x) {
+            changed |= row[x] ^ value;
+            row[x] = value;
+        }
+        if (changed != 0) {
+            MarkDamage(row + from);
+        }
+        from = to + 1;
     }
 }
 
@@ -419,46 +460,86 @@ void TCanvas::DrawLine(int x0, int y0, int x1, int y1) {
         return;
     }
 
-    // Start at the first visible step; from there the minor coordinate's fraction, kept as a
-    // remainder in [0, 2n), grows by 2·minorDelta per step.
-    const Int64 twoN = 2 * n;
+    // Start at the first visible step: minor = minor0 + floor(numerator / 2n), and the error is
+    // the remainder of that division less 2n.
+    LineRun line{.count = steps.last - steps.first + 1,
+                 .xMajor = xMajor,
+                 .majorSign = int(walk.majorSign),
+                 .twoN = 2 * n};
     const Int64 twoD = 2 * walk.minorDelta;
     const Int128 numerator = Int128(twoD) * steps.first + n - 1;
-    const Int64 offset = Int64(FloorDiv(numerator, twoN));
-    Int64 remainder = Int64(numerator - Int128(offset) * twoN);
+    const Int64 offset = Int64(FloorDiv(numerator, line.twoN));
+    const Int64 remainder = Int64(numerator - Int128(offset) * line.twoN);
+    line.error = remainder - line.twoN;
+    if (twoD < 0) {
+        // Mirrored, so that the walk only ever adds: the remainder r falling below 0 is
+        // r' = 2n - 1 - r reaching 2n, and the error is r' - 2n.
+        line.minorSign = -1;
+        line.error = -1 - remainder;
+    }
+    line.twoAbsD = std::abs(twoD);
     const int major = int(walk.major0 + walk.majorSign * steps.first);
     const int minor = int(walk.minor0 + offset);
+    line.x = xMajor ? major : minor;
+    line.y = xMajor ? minor : major;
+    WalkLine(line);
+}
 
-    int x = xMajor ? major : minor;
-    int y = xMajor ? minor : major;
-    const int majorX = xMajor ? int(walk.majorSign) : 0;
-    const int majorY = xMajor ? 0 : int(walk.majorSign);
-    const int minorX = xMajor ? 0 : 1;
-    const int minorY = xMajor ? 1 : 0;
-    const std::ptrdiff_t majorStride = majorX + std::ptrdiff_t(majorY) * width;
-    const std::ptrdiff_t minorStride = minorX + std::ptrdiff_t(minorY) * width;
-    std::uint32_t* pixel = buffer_.Scanline(y) + x;
+void TCanvas::WalkLine(const LineRun& line) {
+    const std::ptrdiff_t width = buffer_.Width();
+    const std::ptrdiff_t majorStride = line.xMajor ? line.majorSign : line.majorSign * width;
+    const std::ptrdiff_t minorStride = line.xMajor ? line.minorSign * width : line.minorSign;
+    int majorLeft = TileRemaining(line.xMajor ? line.x : line.y, line.majorSign);
+    int minorLeft = TileRemaining(line.xMajor ? line.y : line.x, line.minorSign);
+
+    std::uint32_t* pixel = buffer_.Scanline(line.y) + line.x;
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
-    for (Int64 left = steps.last - steps.first;; --left) {
-        Store(pixel, x, y, value);
+    std::uint32_t changed = 0;  // the bits that changed in the current pixel's tile
+    const auto leaveTile = [&] {
+        if (changed != 0) {
+            MarkDamage(pixel);
+            changed = 0;
+        }
+    };
+    // One addition to the pointer and one to the error per step keeps the steps' chains of
+    // dependent instructions short.
+    Int64 error = line.error;
+    const Int64 stayAdds = line.twoAbsD;
+    const Int64 moveAdds = line.twoAbsD - line.twoN;
+    const std::ptrdiff_t diagonalStride = majorStride + minorStride;
+    const auto step = [&] {
+        if (error + stayAdds < 0) {
+            error += stayAdds;
+            pixel += majorStride;
+            return;
+        }
+        error += moveAdds;
+        if (--minorLeft == 0) {
+            leaveTile();
+            minorLeft = TileDamage::kTileSize;
+        }
+        pixel += diagonalStride;
+    };
+
+    // Tile by tile along the major axis. Rewriting an equal pixel is harmless and spares the
+    // loop a branch on the pixel.
+    for (Int64 left = line.count;;) {
+        const Int64 run = std::min<Int64>(left, majorLeft);
+        for (Int64 rest = run;;) {
+            changed |= *pixel ^ value;
+            *pixel = value;
+            if (--rest == 0) {
+                break;
+            }
+            step();
+        }
+        left -= run;
+        leaveTile();
         if (left == 0) {
-            break;
+            return;
         }
-        pixel += majorStride;
-        x += majorX;
-        y += majorY;
-        remainder += twoD;
-        if (remainder >= twoN) {
-            remainder -= twoN;
-            pixel += minorStride;
-            x += minorX;
-            y += minorY;
-        } else if (remainder < 0) {
-            remainder += twoN;
-            pixel -= minorStride;
-            x -= minorX;
-            y -= minorY;
-        }
+        step();
+        majorLeft = TileDamage::kTileSize;
     }
 }
 
@@ -504,12 +585,95 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (yFirst > yLast || box.right <= 0 || box.left >= buffer_.Width()) {
         return;
     }
-    const EllipseQuadrant quadrant(box.Width(), box.Height());
     const Int64 centreX = box.left + box.right - 1;  // doubled, as the quadrant's coordinates
     const Int64 centreY = box.top + box.bottom - 1;
-    WalkArcRows(quadrant, centreY, centreY, yFirst, yLast, [&](Int64 y, Int64, Run run) {
-        DrawArcRow(y, centreX, centreX, run.inner, run.outer, false);
-    });
+    if (box.Height() > OutlineCache::kMaxHeight) {
+        const EllipseQuadrant quadrant(box.Width(), box.Height());
+        WalkArcRows(quadrant, centreY, centreY, yFirst, yLast, [&](Int64 y, Int64, Run run) {
+            DrawArcRow(y, centreX, centreX, run.inner, run.outer, false);
+        });
+        return;
+    }
+
+    const std::vector<ArcSpan>& quarter = outlines_.Quarter(box.Width(), box.Height());
+    const bool within = box.left >= 0 && box.top >= 0 && box.right <= buffer_.Width() &&
+                        box.bottom <= buffer_.Height();
+    if (Brush.Style == bsClear && within) {
+        DrawOutlineWithin(quarter, box.left, box.top, box.right, box.bottom);
+        return;
+    }
+    const Int64 a = box.Width() - 1;
+    Int64 upper = box.top + (box.Height() - 1) / 2;  // the quarter's first row
+    for (const ArcSpan& span : quarter) {
+        const Int64 inner = a - 2 * span.last;  // doubled columns about the centre
+        const Int64 outer = a - 2 * span.first;
+        const Int64 lower = centreY - upper;
+        DrawArcRow(upper, centreX, centreX, inner, outer, false);
+        if (lower != upper) {
+            DrawArcRow(lower, centreX, centreX, inner, outer, false);
+        }
+        --upper;
+    }
+}
+
+void TCanvas::DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_t left,
+                                std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    // The animation redraws this outline over itself each frame, so its pixels are mostly set
+    // already: each costs a compare. A pixel of the quarter stands for its four mirror images,
+    // which are stored twice where they coincide, harmlessly.
+    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
+    const std::ptrdiff_t width = buffer_.Width();
+    // The rows below the quarter's first row and above its mirror image; both lie in the box.
+    const Int64 middle = top + (bottom - top - 1) / 2;
+    std::uint32_t* upperRow = buffer_.Scanline(int(middle) + 1);
+    std::uint32_t* lowerRow = buffer_.Scanline(int(top + bottom - 1 - middle) - 1);
+    for (const ArcSpan& span : quarter) {
+        upperRow -= width;
+        lowerRow += width;
+        if (span.first > span.last) {
+            continue;
+        }
+        const std::ptrdiff_t toLower = lowerRow - upperRow;
+        std::uint32_t* const last = upperRow + (left + span.last);
+        std::uint32_t* mirror = upperRow + (right - 1 - span.first);
+        for (std::uint32_t* pixel = upperRow + (left + span.first); pixel <= last;
+             ++pixel, --mirror) {
+            Store(pixel, value);
+            Store(mirror, value);
+            Store(pixel + toLower, value);
+            Store(mirror + toLower, value);
+        }
+    }
+}
+
+const std::vector<TCanvas::ArcSpan>& TCanvas::OutlineCache::Quarter(std::int64_t width,
+                                                                    std::int64_t height) {
+    ++clock_;
+    Entry* leastRecent = &entries_.front();
+    for (Entry& entry : entries_) {
+        if (entry.width == width && entry.height == height) {
+            entry.lastUse = clock_;
+            return entry.rows;
+        }
+        if (entry.lastUse < leastRecent->lastUse) {
+            leastRecent = &entry;
+        }
+    }
+    Entry& entry = *leastRecent;
+    entry.width = width;
+    entry.height = height;
+    entry.lastUse = clock_;
+    entry.rows.clear();
+    const EllipseQuadrant quadrant(width, height);
+    const Int64 a = width - 1;
+    for (QuadrantWalk walk(quadrant, quadrant.FirstRow());; walk.Next()) {
+        const Run run = walk.Columns();
+        entry.rows.push_back(run.Empty() ? ArcSpan{}
+                                         : ArcSpan{(a - run.outer) / 2, (a - run.inner) / 2});
+        if (walk.Row() >= quadrant.LastRow()) {
+            return entry.rows;
+        }
+    }
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {

@@ -4,7 +4,9 @@
 #include "pixel_buffer.h"
 #include "tile_damage.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tamrin {
 
@@ -108,13 +110,56 @@ public:
     const PixelBuffer& Buffer() const { return buffer_; }
 
 private:
-    // Every write goes through Store, which marks damage only on a change. Plot and FillSpan clip
-    // first; the line walk clips analytically and stores directly.
+    // The pen's columns first .. last on one row of the upper left quarter of an ellipse outline,
+    // counted from the box's left edge; none when first > last.
+    struct ArcSpan {
+        std::int64_t first = 0;
+        std::int64_t last = -1;
+    };
+
+    // The quarters of the last few ellipse box sizes drawn. Walking an outline costs 128-bit
+    // arithmetic per row, and an animation draws the same boxes frame after frame.
+    class OutlineCache {
+    public:
+        // Taller boxes are walked afresh, over their visible rows only.
+        static constexpr std::int64_t kMaxHeight = 8192;
+
+        // The upper left quarter of a width × height box's outline (both sizes at least 3, the
+        // height at most kMaxHeight), from the box's middle row up: span k lies on row
+        // (height - 1) / 2 - k of the box. The other quarters are its mirror images.
+        const std::vector<ArcSpan>& Quarter(std::int64_t width, std::int64_t height);
+
+    private:
+        struct Entry {
+            std::int64_t width = 0;
+            std::int64_t height = 0;
+            std::uint64_t lastUse = 0;
+            std::vector<ArcSpan> rows;
+        };
+        std::array<Entry, 4> entries_{};
+        std::uint64_t clock_ = 0;
+    };
+
+    // Pixels change only through Store, FillSpan and the line walk, each marking damage only
+    // where a pixel changed: Store pixel by pixel, the others tile by tile. Plot and FillSpan clip
+    // first; the line walk clips analytically.
     void Plot(int x, int y, TColor color);
     void FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor color);  // inclusive
-    void Store(std::uint32_t* pixel, int x, int y, std::uint32_t value);
+    void Store(std::uint32_t* pixel, std::uint32_t value) {
+        if (*pixel != value) [[unlikely]] {
+            Change(pixel, value);
+        }
+    }
+    // Kept out of line, so that a store that finds its pixel set costs only the compare.
+    [[gnu::cold]] void Change(std::uint32_t* pixel, std::uint32_t value);
+    void MarkDamage(const std::uint32_t* pixel);  // the tile that holds the pixel
 
+    struct LineRun;  // the visible pixels of a line, ready to walk
     void DrawLine(int x0, int y0, int x1, int y1);
+    void WalkLine(const LineRun& line);
+    // The outline alone, of a box that lies wholly on the surface.
+    void DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_t left, std::int64_t top,
+                           std::int64_t right, std::int64_t bottom);
     // One row of a curved outline: the pen runs x = (leftCentre - outer) / 2 .. (leftCentre -
     // inner) / 2 and its mirror about rightCentre / 2 (centres doubled), the brush between. An
     // edge row is pen from end to end.
@@ -124,6 +169,7 @@ private:
     PixelBuffer& buffer_;
     TileDamage* damage_;
     TPoint penPos_;
+    OutlineCache outlines_;
 };
 
 }  // namespace tamrin

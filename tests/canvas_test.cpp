@@ -641,6 +641,60 @@ TileSet TilesThatChanged(const PixelBuffer& before, const PixelBuffer& after) {
     return tiles;
 }
 
+// The canvas keeps the outlines of recent box sizes. A long-lived canvas that has drawn many sizes
+// (more than it keeps, some differing only in width or height, or swapped) at many places must
+// draw, and mark as damaged, exactly what a fresh canvas draws for the same call.
+TEST(TCanvas, EllipsesOfRecentSizesDrawAsOnAFreshCanvas) {
+    const std::pair<int, int> sizes[] = {{40, 30}, {30, 40}, {40, 31}, {41, 30},
+                                         {9, 9},   {60, 25}, {3, 4},   {4, 3}};
+    const TColor colors[] = {clRed, clGreen, clBlue};
+    std::mt19937 random(4177);
+    std::uniform_int_distribution<int> place(-45, 100);
+    std::uniform_int_distribution<int> pickSize(0, std::size(sizes) - 1);
+    std::uniform_int_distribution<int> pick(0, 2);
+
+    PixelBuffer buffer(100, 80);
+    TileDamage damage;
+    damage.Reset(buffer.Width(), buffer.Height());
+    TCanvas canvas(buffer, &damage);
+    for (int round = 0; round < 600; ++round) {
+        const auto [width, height] = sizes[pickSize(random)];
+        // Often inside the surface, where the outline alone takes its own path.
+        const bool inside = pick(random) != 0;
+        const int left =
+            inside ? std::uniform_int_distribution<int>(0, 100 - width)(random) : place(random);
+        const int top =
+            inside ? std::uniform_int_distribution<int>(0, 80 - height)(random) : place(random);
+        const int style = pick(random);
+        const TColor pen = colors[pick(random)];
+        const TColor brush = colors[pick(random)];
+
+        PixelBuffer fresh = buffer;
+        TileDamage freshDamage;
+        freshDamage.Reset(fresh.Width(), fresh.Height());
+        TCanvas freshCanvas(fresh, &freshDamage);
+        for (TCanvas* c : {&canvas, &freshCanvas}) {
+            c->Pen.Color = pen;
+            c->Pen.Style = style == 2 ? psClear : psSolid;
+            c->Brush.Color = brush;
+            if (style == 0) {
+                c->Brush.Style = bsClear;
+            }
+            if (round % 5 == 0) {
+                c->Ellipse(left + width, top + height, left, top);  // reversed corners
+            } else {
+                c->Ellipse(left, top, left + width, top + height);
+            }
+        }
+        const auto call = ::testing::Message()
+                          << "round " << round << ": " << width << " x " << height << " at ("
+                          << left << ", " << top << "), style " << style;
+        ASSERT_EQ(Picture(buffer), Picture(fresh)) << call;
+        ASSERT_EQ(TilesOf(damage.TakeRects(), 100, 80), TilesOf(freshDamage.TakeRects(), 100, 80))
+            << call;
+    }
+}
+
 TEST(TCanvas, DamageCoversExactlyTheTilesWhosePixelsChanged) {
     struct Step {
         const char* name;
@@ -710,6 +764,47 @@ TEST(TCanvas, TheSameGreenEllipseTwiceMarksNothingTheSecondTime) {
     canvas.Ellipse(1, 1, 9, 9);
     EXPECT_FALSE(damage.Any());
     EXPECT_TRUE(damage.TakeRects().empty());
+}
+
+// Lines walk the damage grid tile by tile in every direction, from on and off the surface, over
+// pixels of their own colour and of others: every pixel they set is theirs, and exactly the tiles
+// whose pixels changed are marked.
+TEST(TCanvas, LinesAcrossTilesMarkExactlyTheTilesTheyChange) {
+    PixelBuffer buffer(150, 110);  // 5 × 4 tiles, the last column and row cut short
+    TileDamage damage;
+    damage.Reset(buffer.Width(), buffer.Height());
+    TCanvas canvas(buffer, &damage);
+    std::mt19937 random(90210);
+    std::uniform_int_distribution<int> x(-60, 210);
+    std::uniform_int_distribution<int> y(-60, 170);
+    std::uniform_int_distribution<int> pick(0, 3);
+    Pixel from{0, 0};
+    Pixel to{0, 0};
+    for (int round = 0; round < 300; ++round) {
+        // A quarter of the lines go over the previous one again, changing none of its pixels or,
+        // in another colour, all of them.
+        if (pick(random) != 0) {
+            from = {x(random), y(random)};
+            to = {x(random), y(random)};
+        }
+        canvas.Pen.Color = pick(random) == 0 ? clRed : clBlue;
+        const PixelBuffer before = buffer;
+        canvas.MoveTo(from.first, from.second);
+        canvas.LineTo(to.first, to.second);
+
+        const auto line = ::testing::Message() << "(" << from.first << ", " << from.second
+                                               << ") -> (" << to.first << ", " << to.second << ")";
+        for (int py = 0; py < buffer.Height(); ++py) {
+            for (int px = 0; px < buffer.Width(); ++px) {
+                const bool on = OnLine(from.first, from.second, to.first, to.second, px, py);
+                const TColor expected = on ? TColor(canvas.Pen.Color) : before.Pixel(px, py);
+                ASSERT_EQ(buffer.Pixel(px, py), expected) << line << " at " << px << ", " << py;
+            }
+        }
+        ASSERT_EQ(TilesOf(damage.TakeRects(), buffer.Width(), buffer.Height()),
+                  TilesThatChanged(before, buffer))
+            << line;
+    }
 }
 
 using RectFields = std::tuple<int, int, int, int>;  // x, y, width, height
