@@ -35,7 +35,10 @@ int TApplication::Run() {
         return 0;
     if (!forms_.empty())
         forms_.front()->ShowMaximized();
-    return QApplication::exec();
+    looping_ = true;
+    const int status = QApplication::exec();
+    looping_ = false;
+    return status;
 }
 
 void TApplication::ProcessMessages() {
@@ -44,9 +47,23 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    // Ends the message loop once control returns to it; a processEvents() call in progress,
-    // the one a run hands its messages to, is not a loop and goes on.
-    QCoreApplication::exit(0);
+    EndLoopIfTerminated();
+}
+
+TApplication::HandlerScope::HandlerScope() {
+    ++Application().handlerDepth_;
+}
+
+TApplication::HandlerScope::~HandlerScope() {
+    --Application().handlerDepth_;
+    Application().EndLoopIfTerminated();
+}
+
+void TApplication::EndLoopIfTerminated() {
+    // Only once control is back in the message loop: told to exit, Qt ends every event loop and
+    // returns at once from any started later, so a handler's error box would never be shown.
+    if (terminated_ && looping_ && handlerDepth_ == 0)
+        QCoreApplication::exit(0);
 }
 
 void TApplication::HandleException(const std::exception& error) {

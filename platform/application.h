@@ -45,9 +45,20 @@ public:
     // Hands every pending event to Qt, then returns; handlers run from inside this call.
     void ProcessMessages();
 
-    // The message loop ends at its next turn. A handler that is running goes on to its end.
+    // The message loop ends once control is back in it: a handler that is running, and every
+    // handler it was called from, go on to their end first, message boxes included.
     void Terminate();
     bool Terminated() const { return terminated_; }
+
+    // Marks an event handler's extent (see RunHandler); the outermost one to end carries out a
+    // Terminate asked for meanwhile.
+    class HandlerScope {
+    public:
+        HandlerScope();
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+    };
 
     // An exception that escaped an event handler. By default a message box with its text,
     // after which the program goes on; assign OnException to handle it otherwise.
@@ -56,10 +67,13 @@ public:
 
 private:
     void ShowException(const std::exception& error);
+    void EndLoopIfTerminated();
 
     QApplication qt_;
     QString title_;
     bool terminated_ = false;
+    bool looping_ = false;                       // Run's message loop is running
+    int handlerDepth_ = 0;                       // handlers in progress, nested ones included
     std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before qt_
 };
 
@@ -70,6 +84,8 @@ TApplication& Application();
 // handler instead of unwinding through Qt's event delivery.
 template <typename Handler>
 void RunHandler(Handler&& handler) {
+    // Around the error handler too: a message box it shows must not be cut short.
+    const TApplication::HandlerScope scope;
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& error) {

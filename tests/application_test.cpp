@@ -57,5 +57,28 @@ TEST_F(ApplicationTest, TerminateEndsTheMessageLoopOnceTheHandlerHasReturned) {
     EXPECT_FALSE(handledAfterwards);
 }
 
+// The exit button pressed during a run, whose end then fails: the error box is shown (Qt told
+// to exit would return from it at once), and the loop ends once the outer handler is done.
+TEST_F(ApplicationTest, AnErrorBoxAfterTerminateInTheSameRunIsShownBeforeTheLoopEnds) {
+    test::MessageBoxCloser boxes;
+    bool outerFinished = false;
+    bool handledAfterwards = false;
+    QTimer::singleShot(0, [&] {
+        RunHandler([&] {
+            RunHandler([] { Application().Terminate(); });
+            Application().ProcessMessages();
+            throw std::runtime_error("Cannot create file \"F_1.bmp\". No space left on device");
+        });
+        outerFinished = true;
+        QTimer::singleShot(0, [&] { handledAfterwards = true; });
+    });
+    EXPECT_EQ(Application().Run(), 0);
+    EXPECT_EQ(
+        boxes.Texts(),
+        QStringList{QStringLiteral("Cannot create file \"F_1.bmp\". No space left on device")});
+    EXPECT_TRUE(outerFinished);
+    EXPECT_FALSE(handledAfterwards) << "the loop ended when the handler returned";
+}
+
 }  // namespace
 }  // namespace tamrin
