@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "display.h"
 #include "fonts.h"
 
 #include <QMessageBox>
@@ -14,7 +15,7 @@ TApplication* theApplication = nullptr;
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : qt_(OpenApplicationOnDisplay(argc, argv)) {
     assert(!theApplication);
     theApplication = this;
     InstallFontSubstitutes();

@@ -19,7 +19,8 @@ namespace tamrin {
 
 class TApplication {
 public:
-    // Exactly one per process; it must outlive every form.
+    // Exactly one per process; it must outlive every form. Where no display can be opened, it
+    // says so on standard error and ends the process with status 1.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
@@ -69,7 +70,7 @@ private:
     void ShowException(const std::exception& error);
     void EndLoopIfTerminated();
 
-    QApplication qt_;
+    std::unique_ptr<QApplication> qt_;
     QString title_;
     bool terminated_ = false;
     bool looping_ = false;                       // Run's message loop is running

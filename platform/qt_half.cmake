@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_library(tamrin_platform_qt STATIC
     application.h application.cpp
     desktop_colors.h desktop_colors.cpp
+    display.h display.cpp
     fonts.h fonts.cpp
     form.h form.cpp
     image.h image.cpp

@@ -67,3 +67,15 @@ foreach(scale 1 1.5 2)
         DISCOVERY_TIMEOUT 30
     )
 endforeach()
+
+# Started where no display can be opened, each program says so in one line and fails.
+foreach(program Tamrin TamrinCompact)
+    foreach(display unset unreachable)
+        add_test(NAME NoDisplay.${program}-${display}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DDISPLAY_CASE=${display}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/no_display_test.cmake)
+        set_tests_properties(NoDisplay.${program}-${display} PROPERTIES
+            ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;QT_QPA_PLATFORM=unset:"
+            TIMEOUT 60)
+    endforeach()
+endforeach()
