@@ -14,9 +14,14 @@ QString Printable(QString fileName) {
     return fileName.replace(QChar(u'\0'), QChar(u'\u2400'));
 }
 
-bool NamesFileInCurrentDirectory(const QString& fileName) {
-    return !fileName.contains(u'/') && !fileName.contains(u'\\') &&
-           !fileName.contains(QChar(u'\0'));
+// Why fileName names no file of the current directory, or nothing when it does one.
+QString WhyNoFileHere(const QString& fileName) {
+    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QChar(u'\0')))
+        return QStringLiteral("A file name cannot hold \"/\", \"\\\" or NUL.");
+    // It has no UTF-8 form: the system would be given U+FFFD, the name of another file.
+    if (!fileName.isValidUtf16())
+        return QStringLiteral("A file name cannot hold an unpaired UTF-16 surrogate.");
+    return {};
 }
 
 }  // namespace
@@ -46,20 +51,19 @@ QByteArray EncodeBmp(const PixelBuffer& picture) {
 }
 
 void SavePictureToFile(const PixelBuffer& picture, const QString& fileName) {
-    if (!NamesFileInCurrentDirectory(fileName))
-        throw FileCreateError(fileName,
-                              QStringLiteral("A file name cannot hold \"/\", \"\\\" or NUL."));
+    if (const QString why = WhyNoFileHere(fileName); !why.isEmpty())
+        throw FileCreateError(fileName, why);
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw FileCreateError(fileName, file.errorString());
-    const QString writeError = WriteBmp(picture, file);
-    if (!writeError.isEmpty()) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writeError;
+    const QString encodeError = WriteBmp(picture, file);
+    if (!encodeError.isEmpty() && file.error() == QFileDevice::NoError) {
         file.cancelWriting();
-        throw FileCreateError(fileName, reason);
+        throw FileCreateError(fileName, encodeError);
     }
+    // After a failed write, commit() discards the temporary file instead of renaming it, and
+    // only then says why the write failed ("File too large"; before, "Unknown error").
     if (!file.commit())
         throw FileCreateError(fileName, file.errorString());
 }

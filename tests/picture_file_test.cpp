@@ -81,6 +81,9 @@ TEST(PictureFile, RefusesNamesThatLeaveTheCurrentDirectory) {
         {QStringLiteral("F_a\\b.bmp"), QStringLiteral("F_a\\b.bmp")},
         {QStringLiteral("F_a") + QChar(u'\0') + QStringLiteral("b.bmp"),
          QStringLiteral("F_a\u2400b.bmp")},
+        // No UTF-8 form: it would become U+FFFD and name the file of that text instead.
+        {QStringLiteral("F_a") + QChar(0xD800) + QStringLiteral("b.bmp"),
+         QStringLiteral("F_a?b.bmp")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shownName.toStdString());
@@ -146,15 +149,16 @@ TEST(PictureFile, AFailedWriteLeavesTheOldPictureAsItWas) {
         try {
             SavePictureToFile(Pattern(640, 480), QStringLiteral("F_1.bmp"));
             status = 0;
-        } catch (const FileCreateError&) {
-            status = 1;
+        } catch (const FileCreateError& error) {
+            // The reason the system gave, not Qt's "Unknown error".
+            status = QString::fromStdString(error.what()).contains(u"File too large") ? 1 : 3;
         }
         _exit(status);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write should have failed with an error";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write should have failed with its reason";
 
     std::string error;
     const auto bmp = ReadBmpFile((dir.Path() + QStringLiteral("/F_1.bmp")).toStdString(), &error);
