@@ -36,9 +36,13 @@ void TForm::SetTransparentColor(TColor color) {
 
 void TForm::ShowMaximized() {
     // With no window manager a maximised window keeps its size, so ask for the whole area too.
-    // A borderless window has nothing to restore to; a framed one keeps its own size for that.
+    // A borderless window has nothing to restore to; a framed one keeps its own size for that,
+    // and takes the whole area only if it still has that size when first painted (a window
+    // manager resizes a window it maximises before it maps it).
     if (border_ == FormBorder::None)
         setGeometry(screen()->availableGeometry());
+    else if (!isVisible())
+        geometryBeforeMaximizing_ = geometry();
     showMaximized();
 }
 
@@ -79,6 +83,8 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
 }
 
 void TForm::paintEvent(QPaintEvent* event) {
+    if (geometryBeforeMaximizing_)
+        CoverScreenIfMaximizingWasIgnored();
     const qreal ratio = devicePixelRatioF();
     const QImage framebuffer = surface_.Image();
     QPainter painter(this);
@@ -107,6 +113,21 @@ void TForm::closeEvent(QCloseEvent* event) {
     // As the exit button: a run in progress finishes first, then the program ends.
     event->ignore();
     Application().Terminate();
+}
+
+void TForm::CoverScreenIfMaximizingWasIgnored() {
+    const bool ignored = isMaximized() && geometry() == *geometryBeforeMaximizing_;
+    geometryBeforeMaximizing_.reset();
+    if (!ignored)
+        return;
+    // Not from inside the paint event. Setting the geometry makes Qt forget the state.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            setGeometry(screen()->availableGeometry());
+            setWindowState(windowState() | Qt::WindowMaximized);
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm::RestoreBackground() {

@@ -73,6 +73,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CoverScreenIfMaximizingWasIgnored();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
@@ -83,6 +84,7 @@ private:
     FormBorder border_;
     WindowSurface surface_;
     std::optional<TColor> transparentColor_;
+    std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;

@@ -48,6 +48,10 @@ bool ShowMaximizedAndActivate(TForm& form) {
     return QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form);
 }
 
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
 void PostKey(QWidget& window, Qt::Key key, const QString& text) {
     QWindow* handle = window.window()->windowHandle();
     QCoreApplication::postEvent(handle, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));

@@ -41,6 +41,10 @@ private:
 bool ShowAndActivate(QWidget& window);
 bool ShowMaximizedAndActivate(TForm& form);
 
+// Turns the event loop until condition holds, for up to timeoutMs; whether it came to hold.
+// (Qt Test's QTRY_ macros report to Qt Test's own log: a GoogleTest test never fails by them.)
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
 // Queues a key press and release for the window's focused control, as typed by the user.
 void PostKey(QWidget& window, Qt::Key key, const QString& text = {});
 // Queues a left click in the middle of widget.

@@ -68,6 +68,18 @@ foreach(scale 1 1.5 2)
     )
 endforeach()
 
+# TamrinCompact's window on an X server, with no window manager and with openbox.
+add_executable(compact_x11_tests compact_x11_test.cpp)
+target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)
+foreach(wm none openbox)
+    add_test(NAME CompactOnX11Test.WindowManager-${wm}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh ${wm} $<TARGET_FILE:compact_x11_tests>)
+    set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
+        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${wm};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 60)
+endforeach()
+
 # Started where no display can be opened, each program says so in one line and fails.
 foreach(program Tamrin TamrinCompact)
     foreach(display unset unreachable)

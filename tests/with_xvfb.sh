@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb screen of 1280 x 1024, either with no window manager at all
+# or with openbox managing the windows. Exits 77 (the test is skipped) when either is missing.
+#   tests/with_xvfb.sh none|openbox command [arguments...]
+set -euo pipefail
+
+readonly wm="${1:-}"
+shift || true
+case "$wm" in
+none) tools=(Xvfb) ;;
+openbox) tools=(Xvfb openbox) ;;
+*)
+    echo "usage: $0 none|openbox command [arguments...]" >&2
+    exit 2
+    ;;
+esac
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed" >&2
+        exit 77
+    fi
+done
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for a file to appear with something in it.
+await() {
+    for _ in $(seq 200); do
+        [ -s "$1" ] && return 0
+        sleep 0.05
+    done
+    echo "timed out waiting for $2" >&2
+    exit 1
+}
+
+# A free display number, chosen by the server itself.
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$scratch/xvfb.log" &
+pids+=($!)
+exec 3>&-
+await "$scratch/display" Xvfb
+export DISPLAY=":$(head -n1 "$scratch/display")"
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+export QT_QPA_PLATFORM=xcb
+
+if [ "$wm" = openbox ]; then
+    # It runs the start-up command once it manages the screen.
+    openbox --startup "sh -c 'echo ready >$scratch/wm'" >"$scratch/wm.log" 2>&1 &
+    pids+=($!)
+    await "$scratch/wm" openbox
+fi
+
+"$@"
