@@ -8,6 +8,7 @@ set(TAMRIN_OFFSCREEN_FRAMED_CONFIG "${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-1
 add_library(tamrin_gui_test_support STATIC
     bmp_reader.h bmp_reader.cpp
     gui_support.h gui_support.cpp
+    memory_use.h memory_use.cpp
     qt_test_main.cpp
 )
 target_link_libraries(tamrin_gui_test_support PUBLIC tamrin_platform_qt Qt6::Test GTest::gtest)
@@ -67,6 +68,22 @@ foreach(scale 1 1.5 2)
         DISCOVERY_TIMEOUT 30
     )
 endforeach()
+
+# Hostile input and faults: both programs' windows, by their folders.
+add_executable(robustness_tests
+    demonstrator_robustness_test.cpp
+    compact_robustness_test.cpp
+)
+target_include_directories(robustness_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(robustness_tests PRIVATE tamrin_demonstrator tamrin_compact
+    tamrin_gui_test_support)
+# Dozens of runs per test: minutes under the sanitizers on a slow machine.
+gtest_discover_tests(robustness_tests
+    PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_CONFIG}"
+        TIMEOUT 300
+    DISCOVERY_TIMEOUT 30
+)
 
 # TamrinCompact's window on an X server, with no window manager and with openbox.
 add_executable(compact_x11_tests compact_x11_test.cpp)
