@@ -219,7 +219,7 @@ TEST_F(CompactTest, TheDrawingStaysUntilTheWindowRepaintsItsBackground) {
     EXPECT_TRUE(SamePixels(form->Framebuffer(), drawn));
 
     form->showNormal();
-    QTRY_VERIFY(form->ClientWidth() != drawn.Width());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->ClientWidth() != drawn.Width(); }));
     const PixelBuffer& plain = form->Framebuffer();
     EXPECT_EQ(test::CountPixels(plain, DesktopColors().clBtnFace), plain.Width() * plain.Height());
 }
@@ -229,7 +229,7 @@ TEST(CompactWindowTest, TheSurfaceCoversTheWindowOnceTheWindowSystemMaximisesIt)
     TFrmMain form;
     ASSERT_TRUE(test::ShowAndActivate(form));
     form.windowHandle()->setWindowStates(Qt::WindowMaximized);
-    QTRY_COMPARE(form.width(), 1280);
+    ASSERT_TRUE(test::WaitUntil([&] { return form.width() == 1280; })) << form.width();
     QCoreApplication::processEvents();
     EXPECT_EQ(form.ClientWidth(), form.width());
     EXPECT_EQ(form.ClientHeight(), form.height());

@@ -428,7 +428,8 @@ TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundRe
     // ...and the new picture of Image1 brings the background back at the next turn.
     QCoreApplication::processEvents();
     EXPECT_EQ(form->Framebuffer().Pixel(inDisc.x(), inDisc.y()), DesktopColors().clMenuBar);
-    QTRY_COMPARE(OnScreen(inDisc.x(), inDisc.y()), DesktopColors().clMenuBar);
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return OnScreen(inDisc.x(), inDisc.y()) == DesktopColors().clMenuBar; }));
     EXPECT_EQ(form->Framebuffer().Pixel(0, 0), clOlive);
 }
 

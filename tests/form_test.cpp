@@ -140,7 +140,7 @@ TEST_F(FormTest, QtsOwnRepaintsShowTheDrawingAgainButTheBackgroundComesBackWhenI
     QCoreApplication::processEvents();
     EXPECT_EQ(form.backgroundPaints, backgrounds + 1);
     EXPECT_EQ(form.Framebuffer().Pixel(60, 50), kBackground);
-    QTRY_COMPARE(OnScreen(form, 60, 50), kBackground);
+    EXPECT_TRUE(test::WaitUntil([&] { return OnScreen(form, 60, 50) == kBackground; }));
     EXPECT_EQ(form.Canvas().Pen.Color, clGreen) << "the program's pen survives a repaint";
 }
 
@@ -148,7 +148,7 @@ TEST_F(FormTest, AResizeBringsBackTheBackgroundAtTheNewSize) {
     ASSERT_TRUE(test::ShowAndActivate(form));
     form.Canvas().Pixels(60, 50) = clRed;
     form.resize(500, 200);
-    QTRY_COMPARE(form.ClientWidth(), 500);
+    ASSERT_TRUE(test::WaitUntil([&] { return form.ClientWidth() == 500; }));
     EXPECT_EQ(form.ClientHeight(), 200);
     EXPECT_EQ(form.Framebuffer().Pixel(60, 50), kBackground);
     EXPECT_EQ(form.Framebuffer().Pixel(499, 198), kBackground);
@@ -160,7 +160,7 @@ TEST_F(FormTest, AResizeBringsBackTheBackgroundAtTheNewSize) {
 TEST_F(FormTest, TheSurfaceFollowsTheWidgetsSizeNotTheResizeEventsSize) {
     ASSERT_TRUE(test::ShowAndActivate(form));
     form.resize(500, 200);
-    QTRY_COMPARE(form.ClientWidth(), 500);
+    ASSERT_TRUE(test::WaitUntil([&] { return form.ClientWidth() == 500; }));
     QResizeEvent stale(QSize(400, 300), QSize(400, 300));
     QCoreApplication::sendEvent(&form, &stale);
     EXPECT_EQ(form.ClientWidth(), 500);

@@ -15,10 +15,16 @@ target_link_libraries(tamrin_gui_test_support PUBLIC tamrin_platform_qt Qt6::Tes
 target_compile_definitions(tamrin_gui_test_support PRIVATE
     TAMRIN_OFFSCREEN_CONFIG="${TAMRIN_OFFSCREEN_CONFIG}")
 
-# Each test runs in a process of its own, on the offscreen platform.
+# Each test runs in a process of its own, on the offscreen platform. An optional second
+# argument is a filter for tests that other entries run in their own set-up.
 function(tamrin_add_gui_tests target)
     target_link_libraries(${target} PRIVATE tamrin_gui_test_support)
+    set(filter "*")
+    if(ARGC GREATER 1)
+        set(filter "${ARGV1}")
+    endif()
     gtest_discover_tests(${target}
+        TEST_FILTER "${filter}"
         PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_CONFIG}"
             TIMEOUT 120
@@ -40,7 +46,7 @@ tamrin_add_gui_tests(demonstrator_tests)
 
 add_executable(compact_tests compact_test.cpp)
 target_link_libraries(compact_tests PRIVATE tamrin_compact tamrin_icon)
-tamrin_add_gui_tests(compact_tests)
+tamrin_add_gui_tests(compact_tests "-CompactFramedTest.*")
 # Once more with a window frame, where the outer size and the client size differ.
 add_test(NAME CompactFramedTest.WithAWindowFrame
     COMMAND compact_tests --gtest_filter=CompactFramedTest.*)
@@ -78,7 +84,9 @@ target_include_directories(robustness_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(robustness_tests PRIVATE tamrin_demonstrator tamrin_compact
     tamrin_gui_test_support)
 # Dozens of runs per test: minutes under the sanitizers on a slow machine.
+# The fault child runs only as a child of its parent test, with a lowered file-size limit.
 gtest_discover_tests(robustness_tests
+    TEST_FILTER "-DemonstratorFaultChild.*"
     PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${TAMRIN_OFFSCREEN_CONFIG}"
         TIMEOUT 300
