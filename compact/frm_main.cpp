@@ -4,8 +4,8 @@
 #include "canvas.h"
 #include "desktop_colors.h"
 #include "figure.h"
+#include "window_look.h"
 
-#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,16 +13,8 @@ namespace tamrin::compact {
 
 namespace {
 
-const char16_t kCaption[] =
-    u"Эллипс как огибающая семейства треугольников с общей точкой пересечения высот  и "
-    u"вписанных в одну окружность";
-
 // A fifth of a turn, 0.4*pi, held in extended precision.
 constexpr long double kFifthTurn = 1.2566370614359172954L;
-
-void DrawEllipse(TCanvas& canvas, const PixelBox& box) {
-    canvas.Ellipse(box.left, box.top, box.right, box.bottom);
-}
 
 // a + b formed in extended precision and stored as a double.
 double ExtendedSum(double a, long double b) {
@@ -32,11 +24,7 @@ double ExtendedSum(double a, long double b) {
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
-    setWindowTitle(QString::fromUtf16(kCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tamrin.png")));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    ApplyProgramWindowLook(*this);
     // The size it has when it is not maximised.
     move(2, 268);
     resize(1017, 480);

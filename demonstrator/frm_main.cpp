@@ -6,11 +6,11 @@
 #include "figure.h"
 #include "key_press.h"
 #include "picture_file.h"
+#include "window_look.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,10 +24,6 @@
 namespace tamrin::demonstrator {
 
 namespace {
-
-const char16_t kCaption[] =
-    u"Эллипс как огибающая семейства треугольников с общей точкой пересечения высот  и "
-    u"вписанных в одну окружность";
 
 // The explanation, joined as it stands: a piece's own trailing space is its only separator,
 // and the ninth and tenth pieces meet without one.
@@ -65,18 +61,10 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, TColor color) {
     widget->setPalette(palette);
 }
 
-void DrawEllipse(TCanvas& canvas, const PixelBox& box) {
-    canvas.Ellipse(box.left, box.top, box.right, box.bottom);
-}
-
 }  // namespace
 
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
-    setWindowTitle(QString::fromUtf16(kCaption));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tamrin.png")));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    ApplyProgramWindowLook(*this);
     SetBackground(this, QPalette::WindowText, DesktopColors().clWindowText);
     SetTransparentColor(clOlive);
 
@@ -121,8 +109,7 @@ void TFrmMain::CreateControls() {
     CheckBox->setGeometry(8, 144, 65, 17);
     // The system's sans, which stands in for the font the box was sized for, can be wider:
     // the box then grows to the right so that the whole caption shows.
-    CheckBox->resize(std::max(CheckBox->width(), CheckBox->sizeHint().width()),
-                     CheckBox->height());
+    CheckBox->resize(std::max(CheckBox->width(), CheckBox->sizeHint().width()), CheckBox->height());
     CheckBox->setChecked(true);
     SetBackground(CheckBox, QPalette::Window, colors.clMenuBar);
 

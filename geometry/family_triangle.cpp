@@ -49,6 +49,10 @@ FamilyTriangle ConstructFamilyTriangle(double t, const TriangleFamily& family) {
             ToPixel(family.c, V)};
 }
 
+void DrawEllipse(TCanvas& surface, const PixelBox& box) {
+    surface.Ellipse(box.left, box.top, box.right, box.bottom);
+}
+
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface) {
     const FamilyTriangle triangle = ConstructFamilyTriangle(t, family);
     surface.MoveTo(triangle.Q1.X, triangle.Q1.Y);

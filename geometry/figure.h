@@ -99,6 +99,9 @@ struct FamilyTriangle {
 };
 FamilyTriangle ConstructFamilyTriangle(double t, const TriangleFamily& family);
 
+// The ellipse inscribed in one of the layout's boxes, in the surface's pen and brush.
+void DrawEllipse(TCanvas& surface, const PixelBox& box);
+
 // Draws the sides Q1-Q2, Q1-QV and Q2-QV in the surface's current pen; the same t always sets
 // the same pixels, which is how the runs erase a triangle. Leaves the position at QV.
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface);

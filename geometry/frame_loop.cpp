@@ -11,10 +11,6 @@ void BusyWait(long iterations) {
 
 namespace {
 
-void DrawEllipse(TCanvas& surface, const PixelBox& box) {
-    surface.Ellipse(box.left, box.top, box.right, box.bottom);
-}
-
 bool LoopGoesOn(const RunState& state, StopPolicy policy) {
     if (policy == StopPolicy::OnRequest && state.StopRequested)
         return false;
