@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "canvas.h"
+#include "composition.h"
 #include "figure.h"
 #include "gui_support.h"
 #include "memory_use.h"
@@ -42,35 +43,8 @@ using test::SamePixels;
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
-constexpr double kPi = 3.14159265358979323846;
 
-// The still picture a run with this layout draws over Image1's picture: the disc, the
-// envelope, the members 0.99*pi, -1.5*pi, -0.65*pi and 0, the Euler circle and the foci.
-void DrawComposition(const FigureLayout& layout, double h, PixelBuffer& picture) {
-    const TriangleFamily family{h, layout.c, kVertexTolerance};
-    TCanvas canvas(picture);
-    const auto ellipse = [&](const PixelBox& box) {
-        canvas.Ellipse(box.left, box.top, box.right, box.bottom);
-    };
-    canvas.Pen.Color = clRed;
-    canvas.Brush.Color = clYellow;
-    ellipse(layout.circleBox);
-    canvas.Pen.Color = clBlue;
-    ellipse(layout.envelopeBox);
-    DrawFamilyTriangle(0.99 * kPi, family, canvas);
-    canvas.Pen.Color = clAqua;
-    DrawFamilyTriangle(-1.5 * kPi, family, canvas);
-    canvas.Pen.Color = clPurple;
-    DrawFamilyTriangle(-0.65 * kPi, family, canvas);
-    canvas.Pen.Color = clRed;
-    DrawFamilyTriangle(0, family, canvas);
-    canvas.Pen.Color = clGreen;
-    canvas.Brush.Style = bsClear;
-    ellipse({layout.envelopeBox.left, layout.cy - layout.a, layout.envelopeBox.right,
-             layout.cy + layout.a});
-    canvas.Pixels(layout.O.X, layout.O.Y) = clBlue;
-    canvas.Pixels(layout.H.X, layout.H.Y) = clBlue;
-}
+using test::DrawComposition;
 
 void DrawComposition(double h, PixelBuffer& picture) {
     DrawComposition(ComputeFigureLayout(kScreenWidth, kScreenHeight, h), h, picture);

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "canvas.h"
+#include "composition.h"
 #include "desktop_colors.h"
 #include "figure.h"
 #include "gui_support.h"
@@ -34,33 +35,8 @@ using test::SamePixels;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-// The still picture a run draws over Image1's picture, for offset h on this screen: the disc,
-// the envelope, the members 0.99*pi, -1.5*pi, -0.65*pi and 0, the Euler circle, the foci.
 void DrawComposition(double h, PixelBuffer& picture) {
-    const FigureLayout layout = ComputeFigureLayout(kScreenWidth, kScreenHeight, h);
-    const TriangleFamily family{h, layout.c, kVertexTolerance};
-    TCanvas canvas(picture);
-    const auto ellipse = [&](const PixelBox& box) {
-        canvas.Ellipse(box.left, box.top, box.right, box.bottom);
-    };
-    canvas.Pen.Color = clRed;
-    canvas.Brush.Color = clYellow;
-    ellipse(layout.circleBox);
-    canvas.Pen.Color = clBlue;
-    ellipse(layout.envelopeBox);
-    DrawFamilyTriangle(0.99 * 3.14159265358979323846, family, canvas);
-    canvas.Pen.Color = clAqua;
-    DrawFamilyTriangle(-1.5 * 3.14159265358979323846, family, canvas);
-    canvas.Pen.Color = clPurple;
-    DrawFamilyTriangle(-0.65 * 3.14159265358979323846, family, canvas);
-    canvas.Pen.Color = clRed;
-    DrawFamilyTriangle(0, family, canvas);
-    canvas.Pen.Color = clGreen;
-    canvas.Brush.Style = bsClear;
-    ellipse({layout.envelopeBox.left, layout.cy - layout.a, layout.envelopeBox.right,
-             layout.cy + layout.a});
-    canvas.Pixels(layout.O.X, layout.O.Y) = clBlue;
-    canvas.Pixels(layout.H.X, layout.H.Y) = clBlue;
+    test::DrawComposition(ComputeFigureLayout(kScreenWidth, kScreenHeight, h), h, picture);
 }
 
 // The picture of the program's first run, drawn on the new white bitmap.

@@ -7,6 +7,7 @@ set(TAMRIN_OFFSCREEN_FRAMED_CONFIG "${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-1
 
 add_library(tamrin_gui_test_support STATIC
     bmp_reader.h bmp_reader.cpp
+    composition.h composition.cpp
     gui_support.h gui_support.cpp
     memory_use.h memory_use.cpp
     qt_test_main.cpp
