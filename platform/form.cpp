@@ -82,6 +82,17 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     Present();
 }
 
+bool TForm::event(QEvent* event) {
+    // Qt is about to paint and flush the window for a reason of its own (a control's blinking
+    // text cursor, say). What was drawn since the last present goes out in that same flush,
+    // not in one more of its own, and the next present waits a whole refresh interval: the
+    // window system gets no more flushes than the display can show. Painting now, rather than
+    // asking for an update, keeps Qt from posting a request of its own for the next turn.
+    if (event->type() == QEvent::UpdateRequest)
+        Present();
+    return QWidget::event(event);
+}
+
 void TForm::paintEvent(QPaintEvent* event) {
     if (geometryBeforeMaximizing_)
         CoverScreenIfMaximizingWasIgnored();

@@ -19,7 +19,9 @@ enum class FormBorder { Sizeable, None };
 // device pixels shown underneath the child controls (which paint their own background). The
 // window keeps nothing: when the background is invalidated, and when the window is resized,
 // the background comes back and what was drawn is gone. Paint events that Qt sends for its own
-// reasons only show the framebuffer again.
+// reasons only show the framebuffer again; a flush that Qt makes for its own reasons (a
+// control's blinking text cursor) carries what was drawn since the last present, and counts as
+// one.
 class TForm : public QWidget {
     Q_OBJECT
 
@@ -68,6 +70,7 @@ protected:
     // the window surface's own, so the program's pen and brush settings survive a repaint.
     virtual void PaintBackground(TCanvas& canvas) = 0;
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

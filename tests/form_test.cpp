@@ -118,6 +118,30 @@ TEST_F(FormTest, ChildControlsAreLeftOutOfAPresent) {
     EXPECT_EQ(OnScreen(form, 140, 140), clRed);
 }
 
+// A control's own repaint (its text cursor blinks during a run) is flushed to the window system
+// anyway: what the program drew goes out with it instead of in a flush of its own.
+TEST_F(FormTest, AControlsRepaintCarriesTheDrawingToTheScreen) {
+    ProbeControl child(&form);
+    child.setGeometry(200, 200, 64, 32);
+    child.setAutoFillBackground(true);
+    ASSERT_TRUE(test::ShowAndActivate(form));
+    QCoreApplication::processEvents();
+    const int formPaints = form.paintEvents;
+    form.painted = QRegion();
+
+    form.Canvas().Pixels(100, 100) = clRed;
+    child.update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OnScreen(form, 100, 100), clRed);
+    EXPECT_EQ(form.paintEvents, formPaints + 1);
+    EXPECT_EQ(form.painted, QRegion(96, 96, 32, 32));
+
+    form.Present();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.paintEvents, formPaints + 1) << "nothing left to present, nothing asked for";
+}
+
 TEST_F(FormTest, QtsOwnRepaintsShowTheDrawingAgainButTheBackgroundComesBackWhenInvalidated) {
     ASSERT_TRUE(test::ShowAndActivate(form));
     QCoreApplication::processEvents();
