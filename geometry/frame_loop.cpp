@@ -4,7 +4,9 @@
 
 namespace tamrin {
 
-void BusyWait(long iterations) {
+// Out of line and on a cache-line boundary: inlined, the three-instruction loop lands wherever
+// the surrounding code puts it, and across a 64-byte boundary it runs at half speed.
+[[gnu::noinline, gnu::aligned(64)]] void BusyWait(long iterations) {
     for (long i = 0; i < iterations; ++i)
         asm volatile("" : "+r"(i));
 }
