@@ -24,6 +24,19 @@ QString WhyNoFileHere(const QString& fileName) {
     return {};
 }
 
+// A write can stop short (a file-size limit, a full disk) without an error; only writing the
+// rest brings out the system's reason, which the file then reports.
+bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 }  // namespace
 
 FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
@@ -54,16 +67,21 @@ void SavePictureToFile(const PixelBuffer& picture, const QString& fileName) {
     if (const QString why = WhyNoFileHere(fileName); !why.isEmpty())
         throw FileCreateError(fileName, why);
 
+    // Encoded first and handed over in one write: the image writer alone writes row by row.
+    QByteArray bytes;
+    QBuffer encoded(&bytes);
+    encoded.open(QIODevice::WriteOnly);
+    if (const QString encodeError = WriteBmp(picture, encoded); !encodeError.isEmpty())
+        throw FileCreateError(fileName, encodeError);
+
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw FileCreateError(fileName, file.errorString());
-    const QString encodeError = WriteBmp(picture, file);
-    if (!encodeError.isEmpty() && file.error() == QFileDevice::NoError) {
+    if (!WriteAll(file, bytes)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        throw FileCreateError(fileName, encodeError);
+        throw FileCreateError(fileName, reason);
     }
-    // After a failed write, commit() discards the temporary file instead of renaming it, and
-    // only then says why the write failed ("File too large"; before, "Unknown error").
     if (!file.commit())
         throw FileCreateError(fileName, file.errorString());
 }
