@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace tamrin {
@@ -37,6 +38,21 @@ struct Box {
     Int64 Width() const { return right - left; }
     Int64 Height() const { return bottom - top; }
 };
+
+struct RowRange {
+    Int64 first;
+    Int64 last;
+};
+
+// The rows of box that lie on the surface; none when the box misses the surface.
+std::optional<RowRange> VisibleRows(const Box& box, const PixelBuffer& buffer) {
+    const Int64 first = std::max<Int64>(box.top, 0);
+    const Int64 last = std::min<Int64>(box.bottom - 1, buffer.Height() - 1);
+    if (first > last || box.right <= 0 || box.left >= buffer.Width()) {
+        return std::nullopt;
+    }
+    return RowRange{first, last};
+}
 
 // ---- Lines ----
 
@@ -580,11 +596,12 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (Pen.Style == psClear && Brush.Style == bsClear) {
         return;
     }
-    const Int64 yFirst = std::max<Int64>(box.top, 0);
-    const Int64 yLast = std::min<Int64>(box.bottom - 1, buffer_.Height() - 1);
-    if (yFirst > yLast || box.right <= 0 || box.left >= buffer_.Width()) {
+    const std::optional<RowRange> rows = VisibleRows(box, buffer_);
+    if (!rows) {
         return;
     }
+    const Int64 yFirst = rows->first;
+    const Int64 yLast = rows->last;
     const Int64 centreX = box.left + box.right - 1;  // doubled, as the quadrant's coordinates
     const Int64 centreY = box.top + box.bottom - 1;
     if (box.Height() > OutlineCache::kMaxHeight) {
@@ -720,11 +737,12 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
     if (Pen.Style == psClear && Brush.Style == bsClear) {
         return;
     }
-    const Int64 yFirst = std::max<Int64>(box.top, 0);
-    const Int64 yLast = std::min<Int64>(box.bottom - 1, buffer_.Height() - 1);
-    if (yFirst > yLast || box.right <= 0 || box.left >= buffer_.Width()) {
+    const std::optional<RowRange> rows = VisibleRows(box, buffer_);
+    if (!rows) {
         return;
     }
+    const Int64 yFirst = rows->first;
+    const Int64 yLast = rows->last;
 
     // The corners are the corner ellipse's quarters moved out to the box's corners.
     const EllipseQuadrant corner(cornerW, cornerH);
