@@ -255,6 +255,27 @@ TEST(TCanvas, LinesFromAnywhereInTheIntegerRangeSetOnlyTheirOnSurfacePixels) {
 // ---- Clipping ----
 
 // Draws on a 10 × 10 surface and, shifted, on a 100 × 100 one that holds the whole figure.
+
+// Shape 0 is a line from (l, t) to (r, b); 1 an ellipse, 2 a round rectangle with w x h
+// corners and 3 a rectangle, over the box (l, t, r, b).
+void DrawShape(TCanvas& canvas, int shape, int l, int t, int r, int b, int w, int h) {
+    switch (shape) {
+        case 0:
+            canvas.MoveTo(l, t);
+            canvas.LineTo(r, b);
+            break;
+        case 1:
+            canvas.Ellipse(l, t, r, b);
+            break;
+        case 2:
+            canvas.RoundRect(l, t, r, b, w, h);
+            break;
+        default:
+            canvas.Rectangle(l, t, r, b);
+            break;
+    }
+}
+
 class ClipPair {
 public:
     static constexpr int kShift = 45;
@@ -310,21 +331,7 @@ TEST(TCanvas, ClippingMovesNoPixel) {
         const int r = coordinate(random), b = coordinate(random);
         const int w = corner(random), h = corner(random);
         pair.Draw(styles[pick(random)], [&](TCanvas& canvas, int s) {
-            switch (shape) {
-                case 0:
-                    canvas.MoveTo(l + s, t + s);
-                    canvas.LineTo(r + s, b + s);
-                    break;
-                case 1:
-                    canvas.Ellipse(l + s, t + s, r + s, b + s);
-                    break;
-                case 2:
-                    canvas.RoundRect(l + s, t + s, r + s, b + s, w, h);
-                    break;
-                default:
-                    canvas.Rectangle(l + s, t + s, r + s, b + s);
-                    break;
-            }
+            DrawShape(canvas, shape, l + s, t + s, r + s, b + s, w, h);
         });
         ASSERT_TRUE(pair.SameWindow()) << shapes[shape] << " " << l << " " << t << " " << r << " "
                                        << b << " corner " << w << " " << h;
@@ -372,21 +379,7 @@ TEST(TCanvas, ClippingMovesNoPixelOfFiguresFromFarOutside) {
         const int w = pick(random) == 0 ? near(random) : size(random);
         const int h = pick(random) == 0 ? near(random) : size(random);
         pair.Draw(styles[pick(random)], [&](TCanvas& canvas, int s) {
-            switch (shape) {
-                case 0:
-                    canvas.MoveTo(l + s, t + s);
-                    canvas.LineTo(r + s, b + s);
-                    break;
-                case 1:
-                    canvas.Ellipse(l + s, t + s, r + s, b + s);
-                    break;
-                case 2:
-                    canvas.RoundRect(l + s, t + s, r + s, b + s, w, h);
-                    break;
-                default:
-                    canvas.Rectangle(l + s, t + s, r + s, b + s);
-                    break;
-            }
+            DrawShape(canvas, shape, l + s, t + s, r + s, b + s, w, h);
         });
         ASSERT_TRUE(pair.SameWindow()) << "shape " << shape << ": " << l << " " << t << " " << r
                                        << " " << b << " corner " << w << " " << h;
