@@ -254,8 +254,6 @@ TEST(TCanvas, LinesFromAnywhereInTheIntegerRangeSetOnlyTheirOnSurfacePixels) {
 
 // ---- Clipping ----
 
-// Draws on a 10 × 10 surface and, shifted, on a 100 × 100 one that holds the whole figure.
-
 // Shape 0 is a line from (l, t) to (r, b); 1 an ellipse, 2 a round rectangle with w x h
 // corners and 3 a rectangle, over the box (l, t, r, b).
 void DrawShape(TCanvas& canvas, int shape, int l, int t, int r, int b, int w, int h) {
@@ -276,6 +274,7 @@ void DrawShape(TCanvas& canvas, int shape, int l, int t, int r, int b, int w, in
     }
 }
 
+// Draws on a 10 × 10 surface and, shifted, on a 100 × 100 one that holds the whole figure.
 class ClipPair {
 public:
     static constexpr int kShift = 45;
