@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -129,6 +130,58 @@ TEST(PictureFile, ReportsWhyAFileCannotBeCreatedAndLeavesNothingBehind) {
         }
         EXPECT_EQ(dir.Files(), QStringList{});
     }
+}
+
+// The file is written under a name of its own first; that name must not cost the picture's
+// name any of the 255 bytes a name may have.
+TEST(PictureFile, SavesUnderTheLongestNameTheSystemTakes) {
+    InTemporaryDirectory dir;
+    const QString longest = QStringLiteral("F_") + QString(249, u'a') + QStringLiteral(".bmp");
+    ASSERT_EQ(QFile::encodeName(longest).size(), 255);
+    SavePictureToFile(Pattern(4, 4), longest);
+    EXPECT_EQ(dir.Files(), QStringList{longest});
+}
+
+// A new picture is readable by others as any new file is (0666 less the umask); one that
+// replaces a file keeps that file's permissions.
+TEST(PictureFile, GetsTheUsualPermissionsOrThoseOfTheFileItReplaces) {
+    InTemporaryDirectory dir;
+    const mode_t umaskBefore = umask(022);
+    SavePictureToFile(Pattern(4, 4), QStringLiteral("F_new.bmp"));
+    {
+        QFile old(QStringLiteral("F_old.bmp"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(chmod("F_old.bmp", 0604), 0);
+    SavePictureToFile(Pattern(4, 4), QStringLiteral("F_old.bmp"));
+    umask(umaskBefore);
+
+    struct stat created {};
+    struct stat replaced {};
+    ASSERT_EQ(stat("F_new.bmp", &created), 0);
+    ASSERT_EQ(stat("F_old.bmp", &replaced), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0644u);
+    EXPECT_EQ(replaced.st_mode & 07777, 0604u);
+}
+
+// A symbolic link of the picture's name is replaced by the picture: the write cannot be led to
+// another file.
+TEST(PictureFile, ReplacesASymbolicLinkOfItsNameInsteadOfWritingWhereItPoints) {
+    InTemporaryDirectory dir;
+    {
+        QFile elsewhere(QStringLiteral("elsewhere"));
+        ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+        elsewhere.write("not a picture");
+    }
+    ASSERT_EQ(symlink("elsewhere", "F_1.bmp"), 0);
+    SavePictureToFile(Pattern(4, 4), QStringLiteral("F_1.bmp"));
+
+    struct stat link {};
+    ASSERT_EQ(lstat("F_1.bmp", &link), 0);
+    EXPECT_TRUE(S_ISREG(link.st_mode));
+    QFile elsewhere(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(elsewhere.open(QIODevice::ReadOnly));
+    EXPECT_EQ(elsewhere.readAll(), QByteArray("not a picture"));
 }
 
 // A write that really fails half-way (the file-size limit is reached) must leave the old
