@@ -14,6 +14,14 @@
 
 namespace tamrin {
 
+namespace {
+
+// Qt's raster engine shares out a copy of 96 rows or more among its thread pool; waking the
+// threads costs far more than copying the few tiles of a present, so bands stay below that.
+constexpr int kRowsPerCopy = 64;
+
+}  // namespace
+
 TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(border) {
     if (border_ == FormBorder::None)
         setWindowFlag(Qt::FramelessWindowHint);
@@ -107,8 +115,10 @@ void TForm::paintEvent(QPaintEvent* event) {
         const int top = int(std::floor(logical.top() * ratio));
         const int right = int(std::ceil((logical.right() + 1) * ratio));
         const int bottom = int(std::ceil((logical.bottom() + 1) * ratio));
-        const QRect device(left, top, right - left, bottom - top);
-        painter.drawImage(device.topLeft(), framebuffer, device);
+        for (int bandTop = top; bandTop < bottom; bandTop += kRowsPerCopy) {
+            const QRect band(left, bandTop, right - left, std::min(kRowsPerCopy, bottom - bandTop));
+            painter.drawImage(band.topLeft(), framebuffer, band);
+        }
     }
 }
 
