@@ -1,6 +1,7 @@
 #pragma once
 
 #include "color.h"
+#include "large_pages.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +42,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> bits_;
+    std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> bits_;
 };
 
 }  // namespace tamrin

@@ -582,6 +582,20 @@ TEST(TCanvas, PixelsOffTheSurfaceReadWhiteAndIgnoreWrites) {
     EXPECT_EQ(Picture(buffer), (std::vector<std::string>{"BBBB", "BBRB", "BBBB"}));
 }
 
+// A window-sized store can only lie on large pages if it starts on their boundary; a small one
+// is ordinary memory. Both keep their pixels through a resize.
+TEST(PixelBuffer, AWindowSizedStoreStartsOnALargePageBoundary) {
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    PixelBuffer window(1280, 1024, clRed);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.Bits()) % kLargePage, 0u);
+    window.Resize(1920, 1080, clBlue);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.Bits()) % kLargePage, 0u);
+    EXPECT_EQ(window.Pixel(1919, 1079), clBlue);
+
+    PixelBuffer small(3, 2, clRed);
+    EXPECT_EQ(small.Pixel(2, 1), clRed);
+}
+
 TEST(PixelBuffer, ResizeKeepsTheObjectAndNegativeSizesCountAsZero) {
     PixelBuffer buffer(3, 3, clRed);
     TCanvas canvas(buffer);
