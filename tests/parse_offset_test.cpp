@@ -13,7 +13,9 @@ struct OffsetCase {
     double expected;
 };
 
-void PrintTo(const OffsetCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const OffsetCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ParseOffsetTest : public ::testing::TestWithParam<OffsetCase> {};
 
@@ -36,9 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetCase{"+", 0}, OffsetCase{"0,5,1", 0}, OffsetCase{"e", 0}, OffsetCase{"5e", 0},
         OffsetCase{"5e+", 0}, OffsetCase{"\t0.5", 0}, OffsetCase{"\n0.5", 0},
         OffsetCase{"0x0.8p0", 0}, OffsetCase{"inf", 0}, OffsetCase{"nan", 0},
-        OffsetCase{"-infinity", 0}, OffsetCase{"+-0.5", 0},
-        OffsetCase{" 0. 5", 0}, OffsetCase{"0.5x", 0}, OffsetCase{"1e5.5", 0},
-        OffsetCase{"\xD0\x90", 0},
+        OffsetCase{"-infinity", 0}, OffsetCase{"+-0.5", 0}, OffsetCase{" 0. 5", 0},
+        OffsetCase{"0.5x", 0}, OffsetCase{"1e5.5", 0}, OffsetCase{"\xD0\x90", 0},
         // The range rule: magnitudes of 1 or more give 0.
         OffsetCase{"1", 0}, OffsetCase{"-1", 0}, OffsetCase{"1.5", 0}, OffsetCase{"1e5", 0},
         OffsetCase{"0.9999999999999999999", 0}, OffsetCase{"0.999", 0.999},
