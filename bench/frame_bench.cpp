@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 namespace {
 
 using namespace tamrin;
@@ -60,7 +62,7 @@ void BM_CanvasFrame(benchmark::State& state) {
     for (auto _ : state) {
         scene.DrawTriangles(FrameParameter(frame++));
         scene.DrawOutlines();
-        benchmark::DoNotOptimize(scene.buffer.Bits());
+        benchmark::DoNotOptimize(std::as_const(scene.buffer).Bits());
         if (frame % 64 == 0)
             benchmark::DoNotOptimize(scene.damage.TakeRects());
     }
@@ -73,7 +75,7 @@ void BM_CanvasTriangles(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         scene.DrawTriangles(FrameParameter(frame++));
-        benchmark::DoNotOptimize(scene.buffer.Bits());
+        benchmark::DoNotOptimize(std::as_const(scene.buffer).Bits());
         if (frame % 64 == 0)
             benchmark::DoNotOptimize(scene.damage.TakeRects());
     }
@@ -84,7 +86,7 @@ void BM_CanvasOutlines(benchmark::State& state) {
     CanvasScene scene;
     for (auto _ : state) {
         scene.DrawOutlines();
-        benchmark::DoNotOptimize(scene.buffer.Bits());
+        benchmark::DoNotOptimize(std::as_const(scene.buffer).Bits());
     }
 }
 BENCHMARK(BM_CanvasOutlines);

@@ -113,6 +113,20 @@ StepRange VisibleSteps(const LineWalk& walk, Int64 majorSize, Int64 minorSize) {
 
 // The pixels left in the current tile along one axis, the current one included, when moving in
 // sign's direction from coordinate (on the surface).
+std::size_t TileColumns(int width) {
+    return std::size_t((width + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
+}
+
+std::size_t TileCount(int width, int height) {
+    return TileColumns(width) *
+           std::size_t((height + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
+}
+
+std::size_t TileIndex(int x, int y, int width) {
+    return std::size_t(y >> TileDamage::kTileShift) * TileColumns(width) +
+           std::size_t(x >> TileDamage::kTileShift);
+}
+
 int TileRemaining(int coordinate, int sign) {
     const int inTile = coordinate & (TileDamage::kTileSize - 1);
     return sign > 0 ? TileDamage::kTileSize - inTile : inTile + 1;
@@ -408,9 +422,127 @@ void TCanvas::Change(std::uint32_t* pixel, std::uint32_t value) {
 }
 
 void TCanvas::MarkDamage(const std::uint32_t* pixel) {
+    const std::ptrdiff_t offset = pixel - std::as_const(buffer_).Bits();
+    const int x = int(offset % buffer_.Width());
+    const int y = int(offset / buffer_.Width());
+    ++tileChanges_[TileIndex(x, y, buffer_.Width())];
     if (damage_ != nullptr) {
-        const std::ptrdiff_t offset = pixel - buffer_.Bits();
-        damage_->MarkPixel(int(offset % buffer_.Width()), int(offset / buffer_.Width()));
+        damage_->MarkPixel(x, y);
+    }
+}
+
+TCanvas::WriteScope::WriteScope(TCanvas& canvas) : canvas_(canvas) {
+    if (canvas_.writeDepth_++ == 0 && canvas_.buffer_.Version() != canvas_.versionSeen_) {
+        canvas_.ForgetOutlines();
+    }
+}
+
+TCanvas::WriteScope::~WriteScope() {
+    if (--canvas_.writeDepth_ == 0) {
+        canvas_.versionSeen_ = canvas_.buffer_.Version();
+    }
+}
+
+void TCanvas::ForgetOutlines() {
+    for (RememberedOutline& outline : remembered_) {
+        outline.drawn = false;
+    }
+    tileChanges_.assign(TileCount(buffer_.Width(), buffer_.Height()), 0);
+}
+
+void TCanvas::DrawRememberedOutline(const std::vector<ArcSpan>& quarter, std::int64_t left,
+                                    std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
+    ++rememberClock_;
+    RememberedOutline* leastRecent = &remembered_.front();
+    for (RememberedOutline& outline : remembered_) {
+        if (outline.drawn && outline.value == value && outline.left == left && outline.top == top &&
+            outline.right == right && outline.bottom == bottom) {
+            outline.lastUse = rememberClock_;
+            if (outline.tiles.empty()) {
+                // Drawn a second time: worth remembering tile by tile.
+                DrawOutlineWithin(quarter, left, top, right, bottom);
+                Remember(outline, quarter);
+                return;
+            }
+            RedrawChangedTiles(outline);
+            return;
+        }
+        if (outline.lastUse < leastRecent->lastUse) {
+            leastRecent = &outline;
+        }
+    }
+    DrawOutlineWithin(quarter, left, top, right, bottom);
+    RememberedOutline& outline = *leastRecent;
+    outline.drawn = true;
+    outline.value = value;
+    outline.left = left;
+    outline.top = top;
+    outline.right = right;
+    outline.bottom = bottom;
+    outline.lastUse = rememberClock_;
+    outline.tiles.clear();
+    outline.spans.clear();
+}
+
+void TCanvas::RedrawChangedTiles(RememberedOutline& outline) {
+    // A tile nothing changed in since still holds the outline as it was drawn.
+    std::uint32_t* const bits = buffer_.Bits();
+    for (RememberedOutline::Tile& tile : outline.tiles) {
+        if (tileChanges_[tile.index] == tile.changesSeen) {
+            continue;
+        }
+        for (std::size_t k = tile.firstSpan; k < tile.firstSpan + tile.spanCount; ++k) {
+            const RememberedOutline::Span& span = outline.spans[k];
+            for (std::size_t i = 0; i < span.count; ++i) {
+                Store(bits + span.offset + i, outline.value);
+            }
+        }
+        tile.changesSeen = tileChanges_[tile.index];
+    }
+}
+
+void TCanvas::Remember(RememberedOutline& outline, const std::vector<ArcSpan>& quarter) {
+    // The outline's pixels as DrawOutlineWithin sets them, in runs cut at tile columns, then
+    // gathered tile by tile.
+    struct TileSpan {
+        std::size_t tile;
+        RememberedOutline::Span span;
+    };
+    std::vector<TileSpan> pieces;
+    const int width = buffer_.Width();
+    const auto addRun = [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+        for (std::int64_t x = x0; x <= x1;) {
+            const std::int64_t to = std::min<std::int64_t>(x1, x | (TileDamage::kTileSize - 1));
+            pieces.push_back(
+                {TileIndex(int(x), int(y), width),
+                 {std::size_t(y) * std::size_t(width) + std::size_t(x), std::size_t(to - x + 1)}});
+            x = to + 1;
+        }
+    };
+    const std::int64_t middle = outline.top + (outline.bottom - outline.top - 1) / 2;
+    const std::int64_t mirrorRows = outline.top + outline.bottom - 1;
+    std::int64_t upper = middle;
+    for (const ArcSpan& span : quarter) {
+        if (span.first <= span.last) {
+            for (const std::int64_t y : {upper, mirrorRows - upper}) {
+                addRun(y, outline.left + span.first, outline.left + span.last);
+                addRun(y, outline.right - 1 - span.last, outline.right - 1 - span.first);
+            }
+        }
+        --upper;
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const TileSpan& a, const TileSpan& b) { return a.tile < b.tile; });
+    outline.tiles.clear();
+    outline.spans.clear();
+    for (const TileSpan& piece : pieces) {
+        if (outline.tiles.empty() || outline.tiles.back().index != piece.tile) {
+            outline.tiles.push_back(
+                {piece.tile, tileChanges_[piece.tile], outline.spans.size(), 0});
+        }
+        outline.spans.push_back(piece.span);
+        ++outline.tiles.back().spanCount;
     }
 }
 
@@ -451,6 +583,7 @@ void TCanvas::FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor 
 }
 
 void TCanvas::LineTo(int x, int y) {
+    const WriteScope scope(*this);
     const TPoint from = penPos_;
     penPos_ = {x, y};
     if (Pen.Style != psClear) {
@@ -587,6 +720,7 @@ void TCanvas::DrawArcRow(std::int64_t y, std::int64_t leftCentre, std::int64_t r
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    const WriteScope scope(*this);
     const Box box(left, top, right, bottom);
     if (box.Width() <= 2 || box.Height() <= 2) {
         // Special case: a box this thin is all outline, drawn exactly as the rectangle.
@@ -616,7 +750,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const bool within = box.left >= 0 && box.top >= 0 && box.right <= buffer_.Width() &&
                         box.bottom <= buffer_.Height();
     if (Brush.Style == bsClear && within) {
-        DrawOutlineWithin(quarter, box.left, box.top, box.right, box.bottom);
+        DrawRememberedOutline(quarter, box.left, box.top, box.right, box.bottom);
         return;
     }
     const Int64 a = box.Width() - 1;
@@ -694,6 +828,7 @@ const std::vector<TCanvas::ArcSpan>& TCanvas::OutlineCache::Quarter(std::int64_t
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    const WriteScope scope(*this);
     const Box box(left, top, right, bottom);
     if (box.Width() == 0 || box.Height() == 0 || (box.Width() == 1 && box.Height() == 1)) {
         return;  // the reference platform draws nothing for these
@@ -725,6 +860,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
                         int cornerHeight) {
+    const WriteScope scope(*this);
     const Box box(left, top, right, bottom);
     // A corner ellipse larger than the box is cut to the box.
     const Int64 cornerW = std::clamp<Int64>(cornerWidth, 0, box.Width());

@@ -92,6 +92,7 @@ public:
     class PixelRef {
     public:
         PixelRef& operator=(TColor color) {
+            const WriteScope scope(canvas_);
             canvas_.Plot(x_, y_, color);
             return *this;
         }
@@ -140,6 +141,52 @@ private:
         std::uint64_t clock_ = 0;
     };
 
+    // The outlines last drawn over the whole surface, tile by tile, so that drawing one again
+    // over itself rewrites only the tiles changed since: an animation redraws the same outlines
+    // every frame while little else moves. The canvas counts its own changes in each tile; a
+    // change by anyone else (another canvas, a write to the buffer, a resize) moves the buffer's
+    // version, and then every outline is forgotten.
+    struct RememberedOutline {
+        struct Span {
+            std::size_t offset = 0;  // of its first pixel in the buffer
+            std::size_t count = 0;
+        };
+        struct Tile {
+            std::size_t index = 0;
+            std::uint64_t changesSeen = 0;  // the tile's count of changes after the outline
+            std::size_t firstSpan = 0;
+            std::size_t spanCount = 0;
+        };
+        bool drawn = false;  // since the last forgetting; tiles only from the second time on
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+        std::uint32_t value = 0;
+        std::uint64_t lastUse = 0;
+        std::vector<Tile> tiles;
+        std::vector<Span> spans;
+    };
+
+    // Around every call that may change pixels: first forgets the outlines if someone else has
+    // changed the buffer since this canvas's last call, then takes the buffer's version as seen.
+    // Nested scopes (a call made by another call) count as the outer one.
+    class WriteScope {
+    public:
+        explicit WriteScope(TCanvas& canvas);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+    private:
+        TCanvas& canvas_;
+    };
+
+    void ForgetOutlines();
+    // Draws the outline of a box on the surface with a clear brush, or redraws it where its
+    // tiles changed since it was drawn the same way.
+    void DrawRememberedOutline(const std::vector<ArcSpan>& quarter, std::int64_t left,
+                               std::int64_t top, std::int64_t right, std::int64_t bottom);
+    void Remember(RememberedOutline& outline, const std::vector<ArcSpan>& quarter);
+    void RedrawChangedTiles(RememberedOutline& outline);
+
     // Pixels change only through Store, FillSpan and the line walk, each marking damage only
     // where a pixel changed: Store pixel by pixel, the others tile by tile. Plot and FillSpan clip
     // first; the line walk clips analytically.
@@ -152,7 +199,8 @@ private:
     }
     // Kept out of line, so that a store that finds its pixel set costs only the compare.
     [[gnu::cold]] void Change(std::uint32_t* pixel, std::uint32_t value);
-    void MarkDamage(const std::uint32_t* pixel);  // the tile that holds the pixel
+    // The tile that holds the pixel changed: counted, and marked as damage.
+    void MarkDamage(const std::uint32_t* pixel);
 
     struct LineRun;  // the visible pixels of a line, ready to walk
     void DrawLine(int x0, int y0, int x1, int y1);
@@ -170,6 +218,11 @@ private:
     TileDamage* damage_;
     TPoint penPos_;
     OutlineCache outlines_;
+    std::array<RememberedOutline, 4> remembered_{};
+    std::uint64_t rememberClock_ = 0;
+    std::vector<std::uint64_t> tileChanges_;  // this canvas's changes, tile by tile
+    std::uint64_t versionSeen_ = ~std::uint64_t{0};
+    int writeDepth_ = 0;
 };
 
 }  // namespace tamrin

@@ -1,6 +1,7 @@
 #include "pixel_buffer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamrin {
 
@@ -8,7 +9,35 @@ PixelBuffer::PixelBuffer(int width, int height, TColor fill) {
     Resize(width, height, fill);
 }
 
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
+    width_ = other.width_;
+    height_ = other.height_;
+    bits_ = other.bits_;
+    ++version_;
+    return *this;
+}
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      version_(other.version_),
+      bits_(std::move(other.bits_)) {
+    ++other.version_;
+}
+
+// The one left behind is empty, as its size says.
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    bits_ = std::move(other.bits_);
+    other.bits_.clear();
+    ++version_;
+    ++other.version_;
+    return *this;
+}
+
 void PixelBuffer::Resize(int width, int height, TColor fill) {
+    ++version_;
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     bits_.assign(std::size_t(width_) * std::size_t(height_), Encode(fill));
@@ -23,11 +52,12 @@ TColor PixelBuffer::Pixel(int x, int y) const {
 
 void PixelBuffer::SetPixel(int x, int y, TColor color) {
     if (Contains(x, y)) {
-        Scanline(y)[x] = Encode(color);
+        Scanline(y)[x] = Encode(color);  // moves the version
     }
 }
 
 void PixelBuffer::Fill(TColor color) {
+    ++version_;
     std::fill(bits_.begin(), bits_.end(), Encode(color));
 }
 

@@ -14,6 +14,11 @@ class PixelBuffer {
 public:
     PixelBuffer() = default;
     PixelBuffer(int width, int height, TColor fill = clWhite);
+    PixelBuffer(const PixelBuffer&) = default;
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    // An assigned buffer has new pixels: its version moves on from its own, not to the other's.
+    PixelBuffer& operator=(const PixelBuffer& other);
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
 
     // Keeps the object (canvases refer to it) but not the pixels. Negative sizes count as 0.
     void Resize(int width, int height, TColor fill = clWhite);
@@ -28,11 +33,22 @@ public:
 
     void Fill(TColor color);
 
-    std::uint32_t* Scanline(int y) { return bits_.data() + std::size_t(y) * std::size_t(width_); }
+    // Moves on whenever the pixels may change: at every write and every handing out of
+    // writable pixels, whose pointer is for writing there and then. A canvas that finds it moved
+    // by someone else knows its own account of the pixels is out of date.
+    std::uint64_t Version() const { return version_; }
+
+    std::uint32_t* Scanline(int y) {
+        ++version_;
+        return bits_.data() + std::size_t(y) * std::size_t(width_);
+    }
     const std::uint32_t* Scanline(int y) const {
         return bits_.data() + std::size_t(y) * std::size_t(width_);
     }
-    std::uint32_t* Bits() { return bits_.data(); }
+    std::uint32_t* Bits() {
+        ++version_;
+        return bits_.data();
+    }
     const std::uint32_t* Bits() const { return bits_.data(); }
     int BytesPerLine() const { return width_ * 4; }
 
@@ -42,6 +58,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
+    std::uint64_t version_ = 0;
     std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> bits_;
 };
 

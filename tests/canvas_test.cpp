@@ -701,6 +701,106 @@ TEST(TCanvas, EllipsesOfRecentSizesDrawAsOnAFreshCanvas) {
     }
 }
 
+// An outline drawn again over itself is rewritten only in the tiles changed since. Whatever
+// happened in between -- lines over it, other outlines, fills, single pixels, writes to the
+// buffer by others, a resize -- the pixels and the damage must be those of drawing it whole,
+// which a canvas made afresh for every call does: it remembers nothing.
+TEST(TCanvas, AnOutlineDrawnAgainSetsThePixelsAndDamageOfDrawingItWhole) {
+    struct Box {
+        int left, top, right, bottom;
+    };
+    const Box boxes[] = {{10, 10, 140, 100}, {30, 20, 95, 81}, {0, 0, 150, 110}, {5, 40, 61, 72}};
+    const TColor colours[] = {clRed, clGreen, clBlue, clYellow};
+    int width = 150;
+    int height = 110;
+    PixelBuffer remembering(width, height);
+    PixelBuffer whole(width, height);
+    TileDamage rememberingDamage;
+    TileDamage wholeDamage;
+    rememberingDamage.Reset(width, height);
+    wholeDamage.Reset(width, height);
+    TCanvas canvas(remembering, &rememberingDamage);
+    std::mt19937 random(20261222);
+    const auto pick = [&random](int count) {
+        return int(std::uniform_int_distribution<int>(0, count - 1)(random));
+    };
+    const auto coordinate = [&random](int size) {
+        return std::uniform_int_distribution<int>(-20, size + 20)(random);
+    };
+
+    for (int step = 0; step < 4000; ++step) {
+        const int what = pick(16);
+        const Box box = boxes[pick(4)];
+        const TColor colour = colours[pick(4)];
+        const int x0 = coordinate(width), y0 = coordinate(height);
+        const int x1 = coordinate(width), y1 = coordinate(height);
+        // The same call on both buffers: on the remembering canvas, and on a fresh one.
+        const auto draw = [&](TCanvas& c) {
+            c.Pen.Color = colour;
+            if (what < 8) {
+                c.Brush.Style = bsClear;
+                c.Ellipse(box.left, box.top, box.right, box.bottom);
+            } else if (what < 11) {
+                c.MoveTo(x0, y0);
+                c.LineTo(x1, y1);
+            } else if (what == 11) {
+                c.Brush.Color = colour;
+                c.Ellipse(box.left, box.top, box.right, box.bottom);
+            } else if (what == 12) {
+                c.Pixels(x0, y0) = colour;
+            }
+        };
+        SCOPED_TRACE(testing::Message() << "step " << step << ", kind " << what);
+        if (what <= 12) {
+            draw(canvas);
+            TCanvas fresh(whole, &wholeDamage);
+            draw(fresh);
+        } else if (what == 13) {
+            remembering.SetPixel(x0, y0, colour);
+            whole.SetPixel(x0, y0, colour);
+        } else if (what == 14) {
+            // Another canvas on the same buffer.
+            TCanvas other(remembering, &rememberingDamage);
+            TCanvas otherFresh(whole, &wholeDamage);
+            for (TCanvas* c : {&other, &otherFresh}) {
+                c->Pen.Color = colour;
+                c->MoveTo(x0, y0);
+                c->LineTo(x1, y1);
+            }
+        } else if (const int change = pick(4); change == 0) {
+            width = 140 + pick(20);
+            height = 100 + pick(20);
+            for (PixelBuffer* buffer : {&remembering, &whole})
+                buffer->Resize(width, height, colour);
+            rememberingDamage.Reset(width, height);
+            wholeDamage.Reset(width, height);
+        } else if (change == 1) {
+            for (PixelBuffer* buffer : {&remembering, &whole})
+                buffer->Fill(colour);
+        } else {
+            // Another picture of the same size put in place, copied or moved.
+            PixelBuffer other(width, height, colour);
+            TCanvas(other).Ellipse(box.left, box.top, box.right, box.bottom);
+            whole = other;
+            if (change == 2)
+                remembering = other;
+            else
+                remembering = std::move(other);
+        }
+        ASSERT_TRUE(std::equal(std::as_const(remembering).Bits(),
+                               std::as_const(remembering).Bits() + width * height,
+                               std::as_const(whole).Bits()));
+        const std::vector<DirtyRect> expected = wholeDamage.TakeRects();
+        const std::vector<DirtyRect> actual = rememberingDamage.TakeRects();
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(
+                std::tie(actual[i].x, actual[i].y, actual[i].width, actual[i].height),
+                std::tie(expected[i].x, expected[i].y, expected[i].width, expected[i].height));
+        }
+    }
+}
+
 TEST(TCanvas, DamageCoversExactlyTheTilesWhosePixelsChanged) {
     struct Step {
         const char* name;
