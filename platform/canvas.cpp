@@ -111,8 +111,7 @@ StepRange VisibleSteps(const LineWalk& walk, Int64 majorSize, Int64 minorSize) {
     return {Int64(first), Int64(last)};
 }
 
-// The pixels left in the current tile along one axis, the current one included, when moving in
-// sign's direction from coordinate (on the surface).
+// The damage grid's tiles, numbered row by row.
 std::size_t TileColumns(int width) {
     return std::size_t((width + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
 }
@@ -127,6 +126,8 @@ std::size_t TileIndex(int x, int y, int width) {
            std::size_t(x >> TileDamage::kTileShift);
 }
 
+// The pixels left in the current tile along one axis, the current one included, when moving in
+// sign's direction from coordinate (on the surface).
 int TileRemaining(int coordinate, int sign) {
     const int inTile = coordinate & (TileDamage::kTileSize - 1);
     return sign > 0 ? TileDamage::kTileSize - inTile : inTile + 1;
