@@ -61,7 +61,7 @@ public:
                 name_ = name;
                 struct stat old {};
                 if (::stat(replacing.constData(), &old) == 0 && S_ISREG(old.st_mode))
-                    ::fchmod(fd_, old.st_mode & 07777);
+                    ::fchmod(fd_, old.st_mode & 0777);  // no set-id bits
                 return {};
             }
             if (errno != EEXIST)
