@@ -54,6 +54,25 @@ std::optional<RowRange> VisibleRows(const Box& box, const PixelBuffer& buffer) {
     return RowRange{first, last};
 }
 
+// The pixels of an ellipse outline in a box on the surface, as runs on rows (visit(y, x0, x1),
+// inclusive): each row of the quarter (see OutlineCache::Quarter) and its three mirror images,
+// which coincide on the middle row or column, harmlessly.
+template <typename Quarter, typename Visit>
+void ForEachOutlineRun(const Quarter& quarter, Int64 left, Int64 top, Int64 right, Int64 bottom,
+                       Visit visit) {
+    const Int64 mirrorRows = top + bottom - 1;
+    Int64 upper = top + (bottom - top - 1) / 2;  // the quarter's first row
+    for (const auto& span : quarter) {
+        if (span.first <= span.last) {
+            for (const Int64 y : {upper, mirrorRows - upper}) {
+                visit(y, left + span.first, left + span.last);
+                visit(y, right - 1 - span.last, right - 1 - span.first);
+            }
+        }
+        --upper;
+    }
+}
+
 // ---- Lines ----
 
 // A line walked along its longer axis: step i (0 <= i < n) lies at major = major0 + majorSign * i
@@ -504,8 +523,7 @@ void TCanvas::RedrawChangedTiles(RememberedOutline& outline) {
 }
 
 void TCanvas::Remember(RememberedOutline& outline, const std::vector<ArcSpan>& quarter) {
-    // The outline's pixels as DrawOutlineWithin sets them, in runs cut at tile columns, then
-    // gathered tile by tile.
+    // The outline's runs cut at tile columns, then gathered tile by tile.
     struct TileSpan {
         std::size_t tile;
         RememberedOutline::Span span;
@@ -521,18 +539,7 @@ void TCanvas::Remember(RememberedOutline& outline, const std::vector<ArcSpan>& q
             x = to + 1;
         }
     };
-    const std::int64_t middle = outline.top + (outline.bottom - outline.top - 1) / 2;
-    const std::int64_t mirrorRows = outline.top + outline.bottom - 1;
-    std::int64_t upper = middle;
-    for (const ArcSpan& span : quarter) {
-        if (span.first <= span.last) {
-            for (const std::int64_t y : {upper, mirrorRows - upper}) {
-                addRun(y, outline.left + span.first, outline.left + span.last);
-                addRun(y, outline.right - 1 - span.last, outline.right - 1 - span.first);
-            }
-        }
-        --upper;
-    }
+    ForEachOutlineRun(quarter, outline.left, outline.top, outline.right, outline.bottom, addRun);
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const TileSpan& a, const TileSpan& b) { return a.tile < b.tile; });
     outline.tiles.clear();
@@ -770,32 +777,16 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 void TCanvas::DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_t left,
                                 std::int64_t top, std::int64_t right, std::int64_t bottom) {
-    // The animation redraws this outline over itself each frame, so its pixels are mostly set
-    // already: each costs a compare. A pixel of the quarter stands for its four mirror images,
-    // which are stored twice where they coincide, harmlessly.
+    // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
-    const std::ptrdiff_t width = buffer_.Width();
-    // The rows below the quarter's first row and above its mirror image; both lie in the box.
-    const Int64 middle = top + (bottom - top - 1) / 2;
-    std::uint32_t* upperRow = buffer_.Scanline(int(middle) + 1);
-    std::uint32_t* lowerRow = buffer_.Scanline(int(top + bottom - 1 - middle) - 1);
-    for (const ArcSpan& span : quarter) {
-        upperRow -= width;
-        lowerRow += width;
-        if (span.first > span.last) {
-            continue;
+    std::uint32_t* const bits = buffer_.Bits();
+    const std::size_t width = std::size_t(buffer_.Width());
+    ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {
+        std::uint32_t* const row = bits + std::size_t(y) * width;
+        for (Int64 x = x0; x <= x1; ++x) {
+            Store(row + x, value);
         }
-        const std::ptrdiff_t toLower = lowerRow - upperRow;
-        std::uint32_t* const last = upperRow + (left + span.last);
-        std::uint32_t* mirror = upperRow + (right - 1 - span.first);
-        for (std::uint32_t* pixel = upperRow + (left + span.first); pixel <= last;
-             ++pixel, --mirror) {
-            Store(pixel, value);
-            Store(mirror, value);
-            Store(pixel + toLower, value);
-            Store(mirror + toLower, value);
-        }
-    }
+    });
 }
 
 const std::vector<TCanvas::ArcSpan>& TCanvas::OutlineCache::Quarter(std::int64_t width,
