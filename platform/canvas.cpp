@@ -73,6 +73,15 @@ void ForEachOutlineRun(const Quarter& quarter, Int64 left, Int64 top, Int64 righ
     }
 }
 
+// The rows a curved figure in box sets: none without outline and fill, or off the surface.
+std::optional<RowRange> RowsToPaint(const Box& box, const PixelBuffer& buffer, const TPen& pen,
+                                    const TBrush& brush) {
+    if (pen.Style == psClear && brush.Style == bsClear) {
+        return std::nullopt;
+    }
+    return VisibleRows(box, buffer);
+}
+
 // ---- Lines ----
 
 // A line walked along its longer axis: step i (0 <= i < n) lies at major = major0 + majorSign * i
@@ -735,10 +744,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
         Rectangle(left, top, right, bottom);
         return;
     }
-    if (Pen.Style == psClear && Brush.Style == bsClear) {
-        return;
-    }
-    const std::optional<RowRange> rows = VisibleRows(box, buffer_);
+    const std::optional<RowRange> rows = RowsToPaint(box, buffer_, Pen, Brush);
     if (!rows) {
         return;
     }
@@ -862,10 +868,7 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
         Rectangle(left, top, right, bottom);
         return;
     }
-    if (Pen.Style == psClear && Brush.Style == bsClear) {
-        return;
-    }
-    const std::optional<RowRange> rows = VisibleRows(box, buffer_);
+    const std::optional<RowRange> rows = RowsToPaint(box, buffer_, Pen, Brush);
     if (!rows) {
         return;
     }
