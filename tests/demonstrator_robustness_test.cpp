@@ -41,8 +41,8 @@ using test::FrameScript;
 using test::FramesOfFullRun;
 using test::SamePixels;
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
+using test::kScreenHeight;
+using test::kScreenWidth;
 
 using test::DrawComposition;
 

@@ -32,8 +32,8 @@ using test::FramesOfFullRun;
 using test::InTemporaryDirectory;
 using test::SamePixels;
 
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
+using test::kScreenHeight;
+using test::kScreenWidth;
 
 void DrawComposition(double h, PixelBuffer& picture) {
     test::DrawComposition(ComputeFigureLayout(kScreenWidth, kScreenHeight, h), h, picture);

@@ -23,6 +23,10 @@ class QWidget;
 
 namespace tamrin::test {
 
+// The screen of the offscreen platform the GUI tests run on (data/offscreen-1280x1024*.json).
+inline constexpr int kScreenWidth = 1280;
+inline constexpr int kScreenHeight = 1024;
+
 // Makes a fresh temporary directory the current one for the object's lifetime.
 class InTemporaryDirectory {
 public:
