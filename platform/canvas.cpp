@@ -82,6 +82,31 @@ std::optional<RowRange> RowsToPaint(const Box& box, const PixelBuffer& buffer, c
     return VisibleRows(box, buffer);
 }
 
+// A small cache's entry for which matches(entry) holds (found), else its least recently used
+// entry for the caller to refill; either way it is marked as used now.
+template <typename Entry>
+struct LookedUp {
+    Entry& entry;
+    bool found;
+};
+
+template <typename Entry, std::size_t N, typename Matches>
+LookedUp<Entry> LookUp(std::array<Entry, N>& entries, std::uint64_t& clock, Matches matches) {
+    ++clock;
+    Entry* leastRecent = &entries.front();
+    for (Entry& entry : entries) {
+        if (matches(entry)) {
+            entry.lastUse = clock;
+            return {entry, true};
+        }
+        if (entry.lastUse < leastRecent->lastUse) {
+            leastRecent = &entry;
+        }
+    }
+    leastRecent->lastUse = clock;
+    return {*leastRecent, false};
+}
+
 // ---- Lines ----
 
 // A line walked along its longer axis: step i (0 <= i < n) lies at major = major0 + majorSign * i
@@ -482,34 +507,27 @@ void TCanvas::ForgetOutlines() {
 void TCanvas::DrawRememberedOutline(const std::vector<ArcSpan>& quarter, std::int64_t left,
                                     std::int64_t top, std::int64_t right, std::int64_t bottom) {
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
-    ++rememberClock_;
-    RememberedOutline* leastRecent = &remembered_.front();
-    for (RememberedOutline& outline : remembered_) {
-        if (outline.drawn && outline.value == value && outline.left == left && outline.top == top &&
-            outline.right == right && outline.bottom == bottom) {
-            outline.lastUse = rememberClock_;
-            if (outline.tiles.empty()) {
-                // Drawn a second time: worth remembering tile by tile.
-                DrawOutlineWithin(quarter, left, top, right, bottom);
-                Remember(outline, quarter);
-                return;
-            }
-            RedrawChangedTiles(outline);
-            return;
-        }
-        if (outline.lastUse < leastRecent->lastUse) {
-            leastRecent = &outline;
-        }
+    const auto [outline, found] =
+        LookUp(remembered_, rememberClock_, [&](const RememberedOutline& o) {
+            return o.drawn && o.value == value && o.left == left && o.top == top &&
+                   o.right == right && o.bottom == bottom;
+        });
+    if (found && !outline.tiles.empty()) {
+        RedrawChangedTiles(outline);
+        return;
     }
     DrawOutlineWithin(quarter, left, top, right, bottom);
-    RememberedOutline& outline = *leastRecent;
+    if (found) {
+        // Drawn a second time: worth remembering tile by tile.
+        Remember(outline, quarter);
+        return;
+    }
     outline.drawn = true;
     outline.value = value;
     outline.left = left;
     outline.top = top;
     outline.right = right;
     outline.bottom = bottom;
-    outline.lastUse = rememberClock_;
     outline.tiles.clear();
     outline.spans.clear();
 }
@@ -797,21 +815,13 @@ void TCanvas::DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_
 
 const std::vector<TCanvas::ArcSpan>& TCanvas::OutlineCache::Quarter(std::int64_t width,
                                                                     std::int64_t height) {
-    ++clock_;
-    Entry* leastRecent = &entries_.front();
-    for (Entry& entry : entries_) {
-        if (entry.width == width && entry.height == height) {
-            entry.lastUse = clock_;
-            return entry.rows;
-        }
-        if (entry.lastUse < leastRecent->lastUse) {
-            leastRecent = &entry;
-        }
+    const auto [entry, found] = LookUp(
+        entries_, clock_, [&](const Entry& e) { return e.width == width && e.height == height; });
+    if (found) {
+        return entry.rows;
     }
-    Entry& entry = *leastRecent;
     entry.width = width;
     entry.height = height;
-    entry.lastUse = clock_;
     entry.rows.clear();
     const EllipseQuadrant quadrant(width, height);
     const Int64 a = width - 1;
