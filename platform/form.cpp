@@ -1,9 +1,12 @@
 #include "form.h"
 
 #include "application.h"
+#include "wayland_transfer.h"
+#include "xcb_transfer.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -11,6 +14,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <vector>
 
 namespace tamrin {
 
@@ -27,6 +31,10 @@ TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(bord
         setWindowFlag(Qt::FramelessWindowHint);
     // Every pixel of the window comes from the framebuffer.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // On Wayland the framebuffer is shown in a surface below the window's own, which must
+    // therefore be see-through wherever the controls leave it.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        setAttribute(Qt::WA_TranslucentBackground);
 }
 
 int TForm::Width() const {
@@ -65,7 +73,12 @@ void TForm::InvalidateBackground() {
 void TForm::Present() {
     if (!Exposed())
         return;
+    StartPresenter();
     surface_.MarkPresented(WindowSurface::Clock::now());
+    if (presenter_) {
+        PresentThroughPresenter();
+        return;
+    }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
     const QRegion changed = ToLogical(surface_.TakeDamage());
     if (!changed.isEmpty())
@@ -73,8 +86,13 @@ void TForm::Present() {
 }
 
 void TForm::PresentIfDue() {
-    if (surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
-        Present();
+    if (!surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
+        return;
+    // A present still being taken up means the window system is behind: the changes wait for
+    // the next frame rather than the run for the window system.
+    if (presenter_ && !presenter_->Ready())
+        return;
+    Present();
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
@@ -98,12 +116,28 @@ bool TForm::event(QEvent* event) {
     // asking for an update, keeps Qt from posting a request of its own for the next turn.
     if (event->type() == QEvent::UpdateRequest)
         Present();
+    // A surface of the window system's that was hidden or moved to another screen may be gone
+    // or have another scale: the next paint sets the transfer up anew.
+    const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
+    if (hidden || event->type() == QEvent::ScreenChangeInternal) {
+        presenter_.reset();
+        presenterTried_ = false;
+    }
     return QWidget::event(event);
 }
 
 void TForm::paintEvent(QPaintEvent* event) {
     if (geometryBeforeMaximizing_)
         CoverScreenIfMaximizingWasIgnored();
+    StartPresenter();
+    if (presenter_) {
+        // Nothing the thread is still putting may land after what this paint shows.
+        presenter_->WaitIdle();
+        if (!presenter_->PaintsOverControls()) {
+            ShowInPresenterSurface(event->region());
+            return;
+        }
+    }
     const qreal ratio = devicePixelRatioF();
     const QImage framebuffer = surface_.Image();
     QPainter painter(this);
@@ -172,6 +206,43 @@ void TForm::UpdateColorKeyMask() {
         setMask(visible);
 }
 
+void TForm::StartPresenter() {
+    if (presenterTried_ || !windowHandle() || !windowHandle()->handle())
+        return;
+    presenterTried_ = true;
+    std::unique_ptr<PixelTransfer> transfer = OpenXcbTransfer(*this);
+    if (!transfer)
+        transfer = OpenWaylandTransfer(*this, transparentColor_);
+    if (transfer)
+        presenter_ = std::make_unique<Presenter>(std::move(transfer));
+}
+
+void TForm::PresentThroughPresenter() {
+    QRegion changed = surface_.TakeDamage();
+    if (presenter_->PaintsOverControls())
+        changed -= ChildrenAreaInDevicePixels();
+    SubmitToPresenter(changed);
+}
+
+void TForm::ShowInPresenterSurface(const QRegion& logical) {
+    // The window's own surface stays see-through here; the figure's surface below shows it.
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : logical)
+        painter.fillRect(rect, Qt::transparent);
+    SubmitToPresenter(ToDevice(logical) & QRect(0, 0, ClientWidth(), ClientHeight()));
+}
+
+void TForm::SubmitToPresenter(const QRegion& device) {
+    if (device.isEmpty())
+        return;
+    std::vector<DirtyRect> rects;
+    rects.reserve(std::size_t(device.rectCount()));
+    for (const QRect& rect : device)
+        rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+    presenter_->Submit(surface_.Pixels(), rects);
+}
+
 bool TForm::Exposed() const {
     const QWindow* window = windowHandle();
     return window && window->isExposed();
@@ -196,6 +267,26 @@ QRegion TForm::ToLogical(const QRegion& device) const {
         logical += QRect(left, top, right - left, bottom - top);
     }
     return logical;
+}
+
+QRegion TForm::ToDevice(const QRegion& logical) const {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1)
+        return logical;
+    // Every device pixel that a logical rectangle touches belongs to the result.
+    QRegion device;
+    for (const QRect& rect : logical) {
+        const int left = int(std::floor(rect.left() * ratio));
+        const int top = int(std::floor(rect.top() * ratio));
+        const int right = int(std::ceil((rect.right() + 1) * ratio));
+        const int bottom = int(std::ceil((rect.bottom() + 1) * ratio));
+        device += QRect(left, top, right - left, bottom - top);
+    }
+    return device;
+}
+
+QRegion TForm::ChildrenAreaInDevicePixels() const {
+    return ToDevice(ChildrenArea());
 }
 
 QRegion TForm::ChildrenArea() const {

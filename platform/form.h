@@ -3,12 +3,14 @@
 #include "canvas.h"
 #include "color.h"
 #include "frame_loop.h"
+#include "presenter.h"
 #include "window_surface.h"
 
 #include <QRegion>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tamrin {
@@ -46,10 +48,13 @@ public:
     // The background comes back at the next turn of the event loop.
     void InvalidateBackground();
 
-    // Copies what changed on the surface to the screen now, without a turn of the event loop.
-    // Does nothing until the window has been exposed (the window system would drop it).
+    // Hands what changed on the surface to the window system now, without a turn of the event
+    // loop. Does nothing until the window has been exposed (the window system would drop it).
+    // Where the window system allows, a thread of the window's own does the transfer, so that
+    // this only copies the changed tiles.
     void Present();
-    // The same, but only once a display refresh interval has passed since the last present.
+    // The same, but only once a display refresh interval has passed since the last present, and
+    // only if the previous present has been taken up.
     void PresentIfDue();
 
     // Runs the frame loop on the window surface with this window's presentation: a present
@@ -80,6 +85,12 @@ private:
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
+    void StartPresenter();
+    void PresentThroughPresenter();
+    void ShowInPresenterSurface(const QRegion& logical);
+    void SubmitToPresenter(const QRegion& device);
+    QRegion ToDevice(const QRegion& logical) const;
+    QRegion ChildrenAreaInDevicePixels() const;
     int ToDevice(int logical) const;
     QRegion ToLogical(const QRegion& device) const;
     QRegion ChildrenArea() const;
@@ -91,6 +102,9 @@ private:
     bool restorePending_ = false;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
+    bool presenterTried_ = false;
+    // Last, so that its thread ends before anything it uses goes.
+    std::unique_ptr<Presenter> presenter_;
 };
 
 }  // namespace tamrin

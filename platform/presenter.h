@@ -1,0 +1,70 @@
+#pragma once
+
+#include "pixel_buffer.h"
+#include "tile_damage.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+namespace tamrin {
+
+// Changed pixels of a window surface as they were at one instant: each rectangle's pixels
+// packed row after row, rectangle after rectangle, in 0xFFRRGGBB.
+struct Snapshot {
+    int surfaceWidth = 0;
+    int surfaceHeight = 0;
+    std::vector<DirtyRect> rects;
+    std::vector<std::uint32_t> pixels;
+};
+
+// One window system's way of putting a snapshot on a window. Put runs on the presenter's
+// thread; when it returns, the window system has every request it needs to show the pixels,
+// in order before anything the GUI thread sends afterwards.
+class PixelTransfer {
+public:
+    virtual ~PixelTransfer() = default;
+    virtual void Put(const Snapshot& snapshot) = 0;
+    // Whether the pixels land on top of the window's child controls, so that the rectangles
+    // must leave the controls out.
+    virtual bool PaintsOverControls() const = 0;
+};
+
+// Shows a window surface's changes from a thread of its own, so that the run does not wait for
+// the window system: the run only copies the changed tiles into the next snapshot. At most one
+// snapshot waits at a time; the program stays single-threaded, the thread only transfers.
+class Presenter {
+public:
+    explicit Presenter(std::unique_ptr<PixelTransfer> transfer);
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    bool PaintsOverControls() const { return transfer_->PaintsOverControls(); }
+
+    // Whether a snapshot can be handed over now without waiting.
+    bool Ready();
+    // Copies the rectangles of pixels into a snapshot and hands it to the thread; waits first if
+    // the previous one has not been taken yet.
+    void Submit(const PixelBuffer& pixels, std::span<const DirtyRect> rects);
+    // Returns once every snapshot handed over has been put.
+    void WaitIdle();
+
+private:
+    void Loop();
+
+    std::unique_ptr<PixelTransfer> transfer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Snapshot next_;  // filled by the GUI thread, under mutex_
+    bool hasNext_ = false;
+    bool putting_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace tamrin
