@@ -214,6 +214,8 @@ int MeasureRun(TApplication& application, const char* program) {
                 BusyWait(kBusyWaitIterations);
             const double before = TimeBusyWait();
             paints.counting = true;
+            const long presentsBefore = form.PresentCountsForTesting().presents;
+            const long long pixelsBefore = form.PresentCountsForTesting().pixels;
             const double timed =
                 Time([&] { RunHandler([&] { form.Button1Click(form.Button1); }); });
             // What the run left pending (the repaint after the demonstrator's picture) is part
@@ -240,6 +242,10 @@ int MeasureRun(TApplication& application, const char* program) {
                         yardstick.MedianFrame() * 1e3, yardstick.MedianWait() * 1e3);
             std::printf(" flushes=%ld pixels=%lld form_paints=%ld child_paints=%ld", paints.flushes,
                         paints.pixels, paints.formPaints, paints.childPaints);
+            // Presents the form handed to the window system, through its presenter or Qt.
+            const TForm::PresentCounts counts = form.PresentCountsForTesting();
+            std::printf(" presents=%ld present_pixels=%lld", counts.presents - presentsBefore,
+                        counts.pixels - pixelsBefore);
             std::printf(" peak_rss_mb=%.1f\n", PeakResidentKilobytes() / 1024.0);
             std::fflush(stdout);
             application.Terminate();

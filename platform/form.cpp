@@ -80,9 +80,11 @@ void TForm::Present() {
         return;
     }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
-    const QRegion changed = ToLogical(surface_.TakeDamage());
-    if (!changed.isEmpty())
-        repaint(changed);
+    const QRegion damage = surface_.TakeDamage();
+    if (damage.isEmpty())
+        return;
+    Count(damage);
+    repaint(ToLogical(damage));
 }
 
 void TForm::PresentIfDue() {
@@ -236,11 +238,18 @@ void TForm::ShowInPresenterSurface(const QRegion& logical) {
 void TForm::SubmitToPresenter(const QRegion& device) {
     if (device.isEmpty())
         return;
+    Count(device);
     std::vector<DirtyRect> rects;
     rects.reserve(std::size_t(device.rectCount()));
     for (const QRect& rect : device)
         rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
     presenter_->Submit(surface_.Pixels(), rects);
+}
+
+void TForm::Count(const QRegion& device) {
+    ++presentCounts_.presents;
+    for (const QRect& rect : device)
+        presentCounts_.pixels += (long long)rect.width() * rect.height();
 }
 
 bool TForm::Exposed() const {

@@ -65,6 +65,12 @@ public:
     // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
     // call at the end of every frame, before the program's own end-of-frame work.
     const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
+    // What the window has handed to the window system so far: presents and device pixels.
+    struct PresentCounts {
+        long presents = 0;
+        long long pixels = 0;
+    };
+    PresentCounts PresentCountsForTesting() const { return presentCounts_; }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
@@ -89,6 +95,7 @@ private:
     void PresentThroughPresenter();
     void ShowInPresenterSurface(const QRegion& logical);
     void SubmitToPresenter(const QRegion& device);
+    void Count(const QRegion& device);
     QRegion ToDevice(const QRegion& logical) const;
     QRegion ChildrenAreaInDevicePixels() const;
     int ToDevice(int logical) const;
@@ -102,6 +109,7 @@ private:
     bool restorePending_ = false;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
+    PresentCounts presentCounts_;
     bool presenterTried_ = false;
     // Last, so that its thread ends before anything it uses goes.
     std::unique_ptr<Presenter> presenter_;
