@@ -15,7 +15,7 @@ def main(path):
             continue
         key = (fields["program"], fields["platform"], fields["cores"], fields["build"])
         frame = float(fields["median_frame_ms"]) / float(fields["median_busy_wait_in_run_ms"])
-        groups[key].append((float(fields["in_run_ratio"]), frame, int(fields.get("presents", 0))))
+        groups[key].append((float(fields["in_run_ratio"]), frame, int(fields.get("presents", fields.get("flushes", 0)))))
 
     print("| program | platform | cores | build | runs | in the run: median (min–max) "
           "| median frame ÷ median wait | presents |")
