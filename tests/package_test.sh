@@ -151,13 +151,14 @@ metadata() {
     local launchables
     launchables="$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' \
         "$metainfo" | sort)"
-    [ "$launchables" = "$(ls "$root/usr/share/applications" | sort)" ] ||
+    [ "$launchables" = "$(find "$root/usr/share/applications" -type f -printf '%f\n' | sort)" ] ||
         fail "launchables '$launchables' are not the installed entries"
 
     local entry
     for entry in "$root"/usr/share/applications/*.desktop; do
-        output="$(desktop-file-validate "$entry" 2>&1)" && [ -z "$output" ] ||
+        if ! output="$(desktop-file-validate "$entry" 2>&1)" || [ -n "$output" ]; then
             fail "desktop-file-validate $(basename "$entry"): $output"
+        fi
     done
 
     # The changelog names the same version, and the manual pages are well-formed.
