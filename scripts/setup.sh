@@ -2,6 +2,7 @@
 # Installs what is missing (Debian packages), builds, and then starts Tamrin or runs the tests.
 #   scripts/setup.sh start   build and start Tamrin
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
+#   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -9,11 +10,14 @@ readonly action="${1:-}"
 readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+# cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
+package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
-    clang libclang-rt-dev desktop-file-utils)
+    clang libclang-rt-dev desktop-file-utils "${package_packages[@]}" lintian appstream
+    xdotool x11-utils)
 
 usage() {
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|package" >&2
     exit 2
 }
 
@@ -73,6 +77,15 @@ test)
         UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir "$build_dir-fuzz" --output-on-failure -j "$(jobs)"
     fi
+    ;;
+package)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    # Debian's own compiler and linker flags, as a package built by Debian's tools gets them.
+    package_dir="${TAMRIN_PACKAGE_DIR:-build-package}"
+    configure_and_build "$package_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=OFF \
+        "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+        "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
+    (cd "$package_dir" && cpack -G DEB)
     ;;
 *) usage ;;
 esac

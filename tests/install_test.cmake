@@ -1,10 +1,13 @@
 # Installs the build into a scratch prefix and checks the tree a desktop reads: the programs,
-# one valid desktop entry each that starts an installed program and names the installed icon,
-# and the icon in the hicolor theme at 32 x 32 (the picture the programs show) and scalable.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... [-DDESKTOP_FILE_VALIDATE=...] -P this
+# one valid desktop entry each, named after the AppStream id, that starts an installed program
+# and names the installed icon, and the icon in the hicolor theme at 32 x 32 (the picture the
+# programs show) and scalable; and that the rest (metadata, manual pages, package documents) is
+# there and nothing else.
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPREFIX=... -DAPP_ID=...
+#         [-DDESKTOP_FILE_VALIDATE=...] -P this
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR SOURCE_DIR PREFIX)
+foreach(var BUILD_DIR SOURCE_DIR PREFIX APP_ID)
     if(NOT ${var})
         message(FATAL_ERROR "${var} is not set")
     endif()
@@ -27,10 +30,15 @@ endif()
 set(expected
     bin/Tamrin
     bin/TamrinCompact
-    share/applications/tamrin-compact.desktop
-    share/applications/tamrin.desktop
+    share/applications/${APP_ID}.desktop
+    share/applications/${APP_ID}Compact.desktop
+    share/doc/tamrin/changelog.gz
+    share/doc/tamrin/copyright
     share/icons/hicolor/32x32/apps/tamrin.png
     share/icons/hicolor/scalable/apps/tamrin.svg
+    share/man/man1/Tamrin.1.gz
+    share/man/man1/TamrinCompact.1.gz
+    share/metainfo/${APP_ID}.metainfo.xml
 )
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT installed)
@@ -82,7 +90,7 @@ function(read_entry file)
     endforeach()
 endfunction()
 
-foreach(entry tamrin tamrin-compact)
+foreach(entry ${APP_ID} ${APP_ID}Compact)
     set(file "${PREFIX}/share/applications/${entry}.desktop")
     if(NOT EXISTS "${file}")
         continue()

@@ -57,10 +57,13 @@ set_tests_properties(CompactFramedTest.WithAWindowFrame PROPERTIES
     TIMEOUT 120)
 
 # Both programs' windows on the desktop: icon and fonts. The windows' headers by their folders.
-add_executable(desktop_tests desktop_test.cpp)
+# And the names and version each program announces, against its desktop entry.
+add_executable(desktop_tests desktop_test.cpp program_identity_test.cpp)
 target_include_directories(desktop_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(desktop_tests PRIVATE tamrin_demonstrator tamrin_compact tamrin_icon)
-target_compile_definitions(desktop_tests PRIVATE TAMRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_link_libraries(desktop_tests PRIVATE tamrin_demonstrator tamrin_compact tamrin_icon
+    tamrin_program_identity)
+target_compile_definitions(desktop_tests PRIVATE TAMRIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TAMRIN_APP_ID="${TAMRIN_APP_ID}" TAMRIN_PROJECT_VERSION="${PROJECT_VERSION}")
 tamrin_add_gui_tests(desktop_tests)
 
 # The same windows on screens scaled by a whole and a fractional factor, and unscaled.
