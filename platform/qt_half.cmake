@@ -11,6 +11,7 @@ add_library(tamrin_platform_qt STATIC
     image.h image.cpp
     key_press.h
     picture_file.h picture_file.cpp
+    replacement_file.h replacement_file.cpp
     shape.h shape.cpp
     window_surface.h window_surface.cpp
 )

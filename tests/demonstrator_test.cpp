@@ -321,7 +321,7 @@ TEST_F(DemonstratorTest, ANestedRunAndTheOuterRunEachWriteThePicture) {
 
 TEST_F(DemonstratorTest, TheExitButtonDuringARunLetsTheRunAndItsPictureFinishThenQuits) {
     script->At(50, [&] { test::PostClick(*form->Button2); });
-    QTimer::singleShot(0, [&] { TypeAndEnter(QStringLiteral("0,5")); });
+    QTimer::singleShot(0, form.get(), [&] { TypeAndEnter(QStringLiteral("0,5")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(script->Frames(), FramesOfFullRun());
