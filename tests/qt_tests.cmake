@@ -37,6 +37,7 @@ add_executable(platform_qt_tests
     application_test.cpp
     form_test.cpp
     picture_file_test.cpp
+    replacement_file_test.cpp
     window_surface_test.cpp
 )
 tamrin_add_gui_tests(platform_qt_tests)
