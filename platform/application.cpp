@@ -51,6 +51,11 @@ void TApplication::Terminate() {
     EndLoopIfTerminated();
 }
 
+void TApplication::ClearTerminatedForTesting() {
+    assert(!looping_ && handlerDepth_ == 0);
+    terminated_ = false;
+}
+
 TApplication::HandlerScope::HandlerScope() {
     ++Application().handlerDepth_;
 }

@@ -50,6 +50,9 @@ public:
     // handler it was called from, go on to their end first, message boxes included.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Undoes Terminate once Run has returned, so that tests sharing one process each find the
+    // application as a program's start does.
+    void ClearTerminatedForTesting();
 
     // Marks an event handler's extent (see RunHandler); the outermost one to end carries out a
     // Terminate asked for meanwhile.

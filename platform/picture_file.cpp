@@ -1,17 +1,11 @@
 #include "picture_file.h"
 
+#include "replacement_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tamrin {
 
@@ -31,87 +25,6 @@ QString WhyNoFileHere(const QString& fileName) {
         return QStringLiteral("A file name cannot hold an unpaired UTF-16 surrogate.");
     return {};
 }
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A new file in the current directory under a name of its own, removed again unless it is
-// renamed. The picture is written there whole before it takes the picture's name, so that a
-// failure half-way never leaves a cut-off picture in place of a whole one.
-class PartFile {
-public:
-    PartFile() = default;
-    PartFile(const PartFile&) = delete;
-    PartFile& operator=(const PartFile&) = delete;
-    ~PartFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!name_.isEmpty())
-            ::unlink(name_.constData());
-    }
-
-    // The new file has the permissions of the file it will replace, or the usual ones for a
-    // new file (0666 less the umask). Each returns an empty string or the system's reason.
-    QString Create(const QByteArray& replacing) {
-        for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-            const QByteArray name = ".F_" + RandomLetters() + ".part";
-            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0) {
-                name_ = name;
-                struct stat old {};
-                if (::stat(replacing.constData(), &old) == 0 && S_ISREG(old.st_mode))
-                    ::fchmod(fd_, old.st_mode & 0777);  // no set-id bits
-                return {};
-            }
-            if (errno != EEXIST)
-                return SystemReason(errno);
-        }
-        return SystemReason(EEXIST);
-    }
-
-    // A write can stop short (a file-size limit, a full disk); only writing the rest brings out
-    // the system's reason.
-    QString Write(const QByteArray& bytes) {
-        for (qsizetype written = 0; written < bytes.size();) {
-            const ssize_t count =
-                ::write(fd_, bytes.constData() + written, std::size_t(bytes.size() - written));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return SystemReason(count < 0 ? errno : EIO);
-            written += count;
-        }
-        return {};
-    }
-
-    // No sync to disk first: it would take longer than the write itself, and a picture can be
-    // drawn again from its text. The rename alone keeps the old picture or the new one, whole.
-    QString RenameTo(const QByteArray& fileName) {
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0)
-            return SystemReason(errno);
-        if (::rename(name_.constData(), fileName.constData()) != 0)
-            return SystemReason(errno);
-        name_.clear();
-        return {};
-    }
-
-private:
-    static constexpr int kCreateAttempts = 16;
-
-    static QByteArray RandomLetters() {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        QByteArray letters(8, 'a');
-        for (char& letter : letters)
-            letter = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        return letters;
-    }
-
-    int fd_ = -1;
-    QByteArray name_;
-};
 
 // The file's bytes, in an array sized for them at once: grown as the writer goes, it would be
 // copied over and over.
@@ -157,13 +70,12 @@ void SavePictureToFile(const PixelBuffer& picture, const QString& fileName) {
     if (const QString encodeError = EncodeInto(picture, bytes); !encodeError.isEmpty())
         throw FileCreateError(fileName, encodeError);
 
-    const QByteArray name = QFile::encodeName(fileName);
-    PartFile file;
-    QString failure = file.Create(name);
+    ReplacementFile file;
+    QString failure = file.Create(QFile::encodeName(fileName));
     if (failure.isEmpty())
         failure = file.Write(bytes);
     if (failure.isEmpty())
-        failure = file.RenameTo(name);
+        failure = file.Commit();
     if (!failure.isEmpty())
         throw FileCreateError(fileName, failure);
 }

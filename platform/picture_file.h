@@ -25,12 +25,13 @@ QString WriteBmp(const PixelBuffer& picture, QIODevice& device);
 // The bytes of the picture's BMP file.
 QByteArray EncodeBmp(const PixelBuffer& picture);
 
-// Writes the picture to the file fileName in the current directory, replacing one of that name.
-// The write is atomic: a temporary file next to it is renamed over the old one once complete,
-// so a failure leaves the old file as it was, and a symbolic link of that name is replaced
-// rather than followed. The new file keeps the old one's permissions. A name holding "/", "\"
-// or NUL would name a file elsewhere (or nothing), one holding an unpaired surrogate another
-// file: they are refused like any file that cannot be created.
+// Writes the picture to the file fileName in the current directory, replacing one of that name
+// whole or not at all, as ReplacementFile does (replacement_file.h): a failure, or the process
+// ending half-way, leaves the old file as it was; a symbolic link of that name is replaced
+// rather than followed; the new file keeps the old one's permissions, and an old file that may
+// not be written ("Permission denied") is not replaced. A name holding "/", "\" or NUL would
+// name a file elsewhere (or nothing), one holding an unpaired surrogate another file: they are
+// refused like any file that cannot be created.
 // Throws FileCreateError.
 void SavePictureToFile(const PixelBuffer& picture, const QString& fileName);
 

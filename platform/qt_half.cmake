@@ -17,6 +17,7 @@ add_library(tamrin_platform_qt STATIC
     key_press.h
     picture_file.h picture_file.cpp
     presenter.h presenter.cpp
+    replacement_file.h replacement_file.cpp
     shape.h shape.cpp
     wayland_transfer.h wayland_transfer.cpp
     window_surface.h window_surface.cpp

@@ -35,7 +35,8 @@ TEST_F(ApplicationTest, TheDefaultErrorHandlerShowsTheTextInAMessageBox) {
 
 TEST_F(ApplicationTest, ProcessMessagesHandsOverWhatIsPending) {
     bool delivered = false;
-    QTimer::singleShot(0, [&] { delivered = true; });
+    const QObject context;  // a timer still pending at the end goes with it
+    QTimer::singleShot(0, &context, [&] { delivered = true; });
     Application().ProcessMessages();
     EXPECT_TRUE(delivered);
 }
@@ -44,7 +45,8 @@ TEST_F(ApplicationTest, ProcessMessagesHandsOverWhatIsPending) {
 TEST_F(ApplicationTest, TerminateEndsTheMessageLoopOnceTheHandlerHasReturned) {
     bool handlerFinished = false;
     bool handledAfterwards = false;
-    QTimer::singleShot(0, [&] {
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
         Application().Terminate();
         Application().ProcessMessages();  // a run handing over its messages goes on
         handlerFinished = true;
@@ -52,9 +54,18 @@ TEST_F(ApplicationTest, TerminateEndsTheMessageLoopOnceTheHandlerHasReturned) {
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_TRUE(handlerFinished);
     EXPECT_TRUE(Application().Terminated());
-    QTimer::singleShot(0, [&] { handledAfterwards = true; });
+    QTimer::singleShot(0, &context, [&] { handledAfterwards = true; });
     EXPECT_EQ(Application().Run(), 0) << "a terminated application runs no more";
     EXPECT_FALSE(handledAfterwards);
+
+    // Undone for the tests after this one in the process: the loop runs again.
+    Application().ClearTerminatedForTesting();
+    QTimer::singleShot(0, &context, [&] {
+        handledAfterwards = true;
+        Application().Terminate();
+    });
+    EXPECT_EQ(Application().Run(), 0);
+    EXPECT_TRUE(handledAfterwards);
 }
 
 // The exit button pressed during a run, whose end then fails: the error box is shown (Qt told
@@ -63,14 +74,15 @@ TEST_F(ApplicationTest, AnErrorBoxAfterTerminateInTheSameRunIsShownBeforeTheLoop
     test::MessageBoxCloser boxes;
     bool outerFinished = false;
     bool handledAfterwards = false;
-    QTimer::singleShot(0, [&] {
+    const QObject context;
+    QTimer::singleShot(0, &context, [&] {
         RunHandler([&] {
             RunHandler([] { Application().Terminate(); });
             Application().ProcessMessages();
             throw std::runtime_error("Cannot create file \"F_1.bmp\". No space left on device");
         });
         outerFinished = true;
-        QTimer::singleShot(0, [&] { handledAfterwards = true; });
+        QTimer::singleShot(0, &context, [&] { handledAfterwards = true; });
     });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_EQ(

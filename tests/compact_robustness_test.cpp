@@ -153,7 +153,7 @@ TEST_F(CompactRobustnessTest, ACloseRequestDuringARunEndsTheProgramOnceTheRunIsO
     ASSERT_TRUE(form);
     FrameScript script(*form);
     script.At(100, [&] { QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent); });
-    QTimer::singleShot(0, [&] { Start(*form, QStringLiteral("0,5")); });
+    QTimer::singleShot(0, form.get(), [&] { Start(*form, QStringLiteral("0,5")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(script.Frames(), FramesOfFullRun());

@@ -27,7 +27,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <csignal>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -295,7 +294,7 @@ TEST_F(DemonstratorRobustnessTest, TypedPathsAreRefusedLikePastedOnes) {
 // Returns how to lift the fault again, or nothing when it cannot be set up here.
 std::optional<std::function<bool()>> InjectFault(const QString& fault, const QByteArray& old) {
     if (fault == QStringLiteral("file-size limit")) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        test::DefaultFileSizeSignal();
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit saved = limit;
@@ -502,7 +501,7 @@ TEST_F(DemonstratorRobustnessTest, ACloseRequestDuringARunLetsTheRunAndItsPictur
         QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
         closed = true;
     });
-    QTimer::singleShot(0, [&] { Enter(QStringLiteral("0,5")); });
+    QTimer::singleShot(0, form.get(), [&] { Enter(QStringLiteral("0,5")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_TRUE(closed);
     EXPECT_TRUE(Application().Terminated());
@@ -521,7 +520,7 @@ TEST_F(DemonstratorRobustnessTest, AFailedWriteAfterTheExitButtonIsShownBeforeTh
     test::MessageBoxCloser boxes;
     ASSERT_TRUE(QDir().mkdir(QStringLiteral("F_0,5.bmp")));  // a directory: cannot be written
     script->At(50, [&] { test::PostClick(*form->Button2); });
-    QTimer::singleShot(0, [&] { Enter(QStringLiteral("0,5")); });
+    QTimer::singleShot(0, form.get(), [&] { Enter(QStringLiteral("0,5")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_EQ(script->Frames(), FramesOfFullRun());
     ASSERT_EQ(boxes.Texts().size(), 1);
@@ -539,7 +538,7 @@ TEST_F(DemonstratorRobustnessTest, ThreeNestedRunsEachReportTheirPictureThenTheP
     script->At(100, [&] { test::PostKey(*form, Qt::Key_Return, QStringLiteral("\r")); });
     script->At(200, [&] { test::PostKey(*form, Qt::Key_Return, QStringLiteral("\r")); });
     script->At(300, [&] { test::PostClick(*form->Button2); });
-    QTimer::singleShot(0, [&] { Enter(QStringLiteral("a/b")); });
+    QTimer::singleShot(0, form.get(), [&] { Enter(QStringLiteral("a/b")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_EQ(script->Frames(), 201 + FramesOfFullRun());
     ASSERT_EQ(boxes.Texts().size(), 3);

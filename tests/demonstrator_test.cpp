@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tamrin {
@@ -321,7 +323,7 @@ TEST_F(DemonstratorTest, ANestedRunAndTheOuterRunEachWriteThePicture) {
 
 TEST_F(DemonstratorTest, TheExitButtonDuringARunLetsTheRunAndItsPictureFinishThenQuits) {
     script->At(50, [&] { test::PostClick(*form->Button2); });
-    QTimer::singleShot(0, [&] { TypeAndEnter(QStringLiteral("0,5")); });
+    QTimer::singleShot(0, form.get(), [&] { TypeAndEnter(QStringLiteral("0,5")); });
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_TRUE(Application().Terminated());
     EXPECT_EQ(script->Frames(), FramesOfFullRun());
@@ -368,27 +370,46 @@ TEST_F(DemonstratorTest, ATextThatWouldNameAPathElsewhereWritesNothingAnywhere) 
     EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_1.bmp")}) << "the program goes on";
 }
 
+// Where the screen shows the window's own pixels: not under a control, not cut out by the
+// colour key (where a window system really cuts, the desktop shows through).
+bool ShowsTheSurface(const TFrmMain& form, const QPoint& p) {
+    return !form.childAt(p) && (form.mask().isEmpty() || form.mask().contains(p));
+}
+
+// A present goes out right after a frame's blue triangle whenever one is due, and one is due a
+// refresh interval after the last. So that frames 1 to 7 each find one due, whatever the
+// program presented before, the end of every frame waits two intervals; a flush Qt makes
+// for its own reasons (a cursor blink) in between may take a frame's present, so at least half
+// of them must show their triangle. What any present shows is a whole triangle or none of it,
+// and at the frame's end the framebuffer already has it erased.
 TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundReturns) {
-    // Right after frame 0's blue triangle a present is due (there has been none): the screen
-    // holds the triangle while the framebuffer already has it erased.
-    const std::vector<QPoint> firstTriangle = TrianglePixels(0.5, 0);
-    int blueOnScreen = 0;
-    int blueInFramebuffer = 0;
-    int visible = 0;
-    script->At(0, [&] {
-        const QImage shot = form->screen()->grabWindow(form->winId()).toImage();
-        for (const QPoint& p : firstTriangle) {
-            if (form->childAt(p))
-                continue;
-            ++visible;
-            blueOnScreen += PixelBuffer::Decode(shot.pixel(p)) == clBlue;
-            blueInFramebuffer += form->Framebuffer().Pixel(p.x(), p.y()) == clBlue;
-        }
-    });
+    constexpr int kLooked = 8;
+    const auto interval = std::chrono::duration<double>(2 / form->screen()->refreshRate());
+    int shown = 0;
+    for (int frame = 0; frame < kLooked; ++frame) {
+        script->At(frame, [&, frame] {
+            SCOPED_TRACE(frame);
+            const QImage shot = form->screen()->grabWindow(form->winId()).toImage();
+            int visible = 0;
+            int blueOnScreen = 0;
+            int blueInFramebuffer = 0;
+            for (const QPoint& p : TrianglePixels(0.5, test::TOfFrame(frame))) {
+                if (!ShowsTheSurface(*form, p))
+                    continue;
+                ++visible;
+                blueOnScreen += PixelBuffer::Decode(shot.pixel(p)) == clBlue;
+                blueInFramebuffer += form->Framebuffer().Pixel(p.x(), p.y()) == clBlue;
+            }
+            EXPECT_GT(visible, 1000);
+            EXPECT_TRUE(blueOnScreen == 0 || blueOnScreen == visible)
+                << blueOnScreen << " of " << visible << " pixels shown";
+            EXPECT_EQ(blueInFramebuffer, 0);
+            shown += frame > 0 && blueOnScreen == visible;
+            std::this_thread::sleep_for(interval);
+        });
+    }
     TypeAndEnter(QStringLiteral("0,5"));
-    ASSERT_GT(visible, 1000);
-    EXPECT_EQ(blueOnScreen, visible);
-    EXPECT_EQ(blueInFramebuffer, 0);
+    EXPECT_GE(shown, kLooked / 2) << "of frames 1 to 7, those that showed their triangle";
 
     // The end of the run is on the screen before the event loop turns...
     const QPoint inDisc(246, 492);  // inside the disc, outside the envelope
@@ -396,9 +417,11 @@ TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundRe
     EXPECT_EQ(OnScreen(inDisc.x(), inDisc.y()), clYellow);
     const QImage shot = form->screen()->grabWindow(form->winId()).toImage();
     int differences = 0;
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 100; x < 740; ++x)
-            differences += PixelBuffer::Decode(shot.pixel(x, y)) != form->Framebuffer().Pixel(x, y);
+    for (int y = 0; y < form->ClientHeight(); ++y)
+        for (int x = 0; x < form->ClientWidth(); ++x)
+            if (ShowsTheSurface(*form, {x, y}))
+                differences +=
+                    PixelBuffer::Decode(shot.pixel(x, y)) != form->Framebuffer().Pixel(x, y);
     EXPECT_EQ(differences, 0);
 
     // ...and the new picture of Image1 brings the background back at the next turn.

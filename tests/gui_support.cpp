@@ -13,7 +13,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
+#include <csignal>
+#include <exception>
 #include <sstream>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tamrin::test {
 
@@ -107,6 +114,58 @@ MessageBoxCloser::MessageBoxCloser() : timer_(std::make_unique<QTimer>()) {
 }
 
 MessageBoxCloser::~MessageBoxCloser() = default;
+
+ChildOutcome InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string report;
+        try {
+            report = body();
+        } catch (const std::exception& error) {
+            report = std::string("escaped: ") + error.what();
+        }
+        for (std::size_t sent = 0; sent < report.size();) {
+            const ssize_t count = write(pipeEnds[1], report.data() + sent, report.size() - sent);
+            if (count <= 0)
+                break;
+            sent += std::size_t(count);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    ChildOutcome outcome;
+    char chunk[512];
+    for (ssize_t count; (count = read(pipeEnds[0], chunk, sizeof chunk)) != 0;) {
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            break;
+        outcome.report.append(chunk, std::size_t(count));
+    }
+    close(pipeEnds[0]);
+    if (child < 0)
+        return {-1, "no fork"};
+    while (waitpid(child, &outcome.status, 0) < 0 && errno == EINTR) {
+    }
+    return outcome;
+}
+
+bool BecomeNobody() {
+    return setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+           setresuid(kNobody, kNobody, kNobody) == 0;
+}
+
+void DefaultFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_DFL);
+    sigset_t signal;
+    sigemptyset(&signal);
+    sigaddset(&signal, SIGXFSZ);
+    sigprocmask(SIG_UNBLOCK, &signal, nullptr);
+}
 
 PixelBuffer ToPixelBuffer(const DecodedBmp& bmp) {
     PixelBuffer buffer(bmp.width, bmp.height);

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class QTimer;
 class QWidget;
@@ -86,6 +87,24 @@ private:
     QStringList texts_;
     QStringList titles_;
 };
+
+// SIGXFSZ at its default action (ending the process) and unblocked, as a program started from
+// a shell has it: a write beyond the file-size limit would end a program that does not itself
+// keep the signal from doing so.
+void DefaultFileSizeSignal();
+
+// How a forked child ended (waitpid's status) and what it reported: body's result, sent back
+// through a pipe, is empty when everything it checked held. A GoogleTest assertion in the child
+// would not reach this process.
+struct ChildOutcome {
+    int status = -1;
+    std::string report;
+};
+ChildOutcome InChild(const std::function<std::string()>& body);
+
+// Makes this process the unprivileged user nobody (65534), no groups; false if it cannot.
+bool BecomeNobody();
+inline constexpr int kNobody = 65534;
 
 PixelBuffer ToPixelBuffer(const DecodedBmp& bmp);
 PixelBuffer Copy(const PixelBuffer& buffer);

@@ -8,11 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 
 namespace tamrin {
 namespace {
@@ -184,40 +194,146 @@ TEST(PictureFile, ReplacesASymbolicLinkOfItsNameInsteadOfWritingWhereItPoints) {
     EXPECT_EQ(elsewhere.readAll(), QByteArray("not a picture"));
 }
 
-// A write that really fails half-way (the file-size limit is reached) must leave the old
-// picture whole. Root ignores permission bits, but not this limit. In a child process, so that
-// the limit stays there.
-TEST(PictureFile, AFailedWriteLeavesTheOldPictureAsItWas) {
+QByteArray Contents(const char* path) {
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A write that really fails half-way (the file-size limit is reached) is reported with the
+// system's reason and leaves the old picture whole; the program goes on. Root ignores
+// permission bits, but not this limit. SIGXFSZ keeps its default action, which would end the
+// program. In a child process, so that the limit stays there.
+TEST(PictureFile, AWriteBeyondTheFileSizeLimitIsReportedAndLeavesTheOldPictureAsItWas) {
     InTemporaryDirectory dir;
     const PixelBuffer old = Pattern(47, 33);
     SavePictureToFile(old, QStringLiteral("F_1.bmp"));
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+    const test::ChildOutcome child = test::InChild([]() -> std::string {
+        test::DefaultFileSizeSignal();
         const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int status = 2;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return "no file-size limit";
         try {
             SavePictureToFile(Pattern(640, 480), QStringLiteral("F_1.bmp"));
-            status = 0;
+            return "no error";
         } catch (const FileCreateError& error) {
             // The reason the system gave, not Qt's "Unknown error".
-            status = QString::fromStdString(error.what()).contains(u"File too large") ? 1 : 3;
+            if (std::string(error.what()) != "Cannot create file \"F_1.bmp\". File too large")
+                return error.what();
         }
-        _exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << "the write should have failed with its reason";
+        sigset_t blocked;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        if (sigismember(&blocked, SIGXFSZ))
+            return "SIGXFSZ left blocked";
+        return {};
+    });
+    ASSERT_FALSE(WIFSIGNALED(child.status)) << "ended by signal " << WTERMSIG(child.status);
+    EXPECT_EQ(child.report, "");
 
     std::string error;
     const auto bmp = ReadBmpFile((dir.Path() + QStringLiteral("/F_1.bmp")).toStdString(), &error);
     ASSERT_TRUE(bmp) << error;
     EXPECT_TRUE(test::SamePixels(test::ToPixelBuffer(*bmp), old));
-    EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_1.bmp")});
+    EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_1.bmp")}) << "nothing left behind";
+}
+
+// A picture its owner has write-protected (mode 0444) is not replaced, though the directory
+// would let the rename replace it: the save is refused as a program writing the file in place
+// is refused. Root may write any file, so this runs as an unprivileged user in a child process.
+// The same file made writable again is replaced: the refusal was the protection's.
+TEST(PictureFile, AWriteProtectedPictureIsRefusedAndLeftAsItWas) {
+    InTemporaryDirectory dir;
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(QFile::encodeName(dir.Path()).constData(), test::kNobody, test::kNobody),
+                  0);
+    }
+    const test::ChildOutcome child = test::InChild([root]() -> std::string {
+        if (root && !test::BecomeNobody())
+            return "skip: cannot become an unprivileged user here";
+        SavePictureToFile(Pattern(4, 4), QStringLiteral("F_x.bmp"));
+        if (chmod("F_x.bmp", 0444) != 0)
+            return "chmod failed";
+        const QByteArray before = Contents("F_x.bmp");
+        try {
+            SavePictureToFile(Pattern(47, 33), QStringLiteral("F_x.bmp"));
+            return "the write-protected file was replaced";
+        } catch (const FileCreateError& error) {
+            if (std::string(error.what()) != "Cannot create file \"F_x.bmp\". Permission denied")
+                return error.what();
+        }
+        struct stat after {};
+        if (stat("F_x.bmp", &after) != 0 || (after.st_mode & 07777) != 0444)
+            return "the file's mode changed";
+        if (Contents("F_x.bmp") != before)
+            return "the file's bytes changed";
+
+        if (chmod("F_x.bmp", 0644) != 0)
+            return "chmod failed";
+        SavePictureToFile(Pattern(47, 33), QStringLiteral("F_x.bmp"));
+        if (Contents("F_x.bmp") == before)
+            return "the writable file was not replaced";
+        return {};
+    });
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    if (child.report.starts_with("skip: "))
+        GTEST_SKIP() << child.report;
+    EXPECT_EQ(child.report, "");
+    EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_x.bmp")}) << "nothing left behind";
+}
+
+// Ends the process, as a kill would, when it calls write with at least minCount bytes.
+bool KillAtLargeWrite(std::uint32_t minCount) {
+#if defined(__x86_64__)
+    constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    // The count's low 32 bits; on these little-endian machines they come first.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, minCount, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{std::uint16_t(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The process is killed in the middle of writing a new picture: the old picture stays whole
+// and nothing else is left in the directory, because the new file has no name until it is
+// complete. (Where the file system has no unnamed files, a hidden .part file would stay.)
+TEST(PictureFile, AProcessKilledWhileWritingLeavesTheOldPictureAndNothingElse) {
+    InTemporaryDirectory dir;
+    const int probe = open(".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "no unnamed files on this file system: " << std::strerror(errno);
+    close(probe);
+    const PixelBuffer old = Pattern(47, 33);
+    SavePictureToFile(old, QStringLiteral("F_1.bmp"));
+    const QByteArray before = Contents("F_1.bmp");
+
+    const test::ChildOutcome child = test::InChild([]() -> std::string {
+        if (!KillAtLargeWrite(256 * 1024))
+            return "skip: cannot filter system calls here";
+        SavePictureToFile(Pattern(640, 480), QStringLiteral("F_1.bmp"));  // 921,654 bytes
+        return "not killed";
+    });
+    if (child.report.starts_with("skip: "))
+        GTEST_SKIP() << child.report;
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << child.report;
+    EXPECT_EQ(WTERMSIG(child.status), SIGSYS);
+    EXPECT_EQ(Contents("F_1.bmp"), before);
+    EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_1.bmp")}) << "nothing left behind";
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ add_executable(platform_qt_tests
     form_test.cpp
     picture_file_test.cpp
     presenter_test.cpp
+    replacement_file_test.cpp
     window_surface_test.cpp
 )
 tamrin_add_gui_tests(platform_qt_tests)
