@@ -71,6 +71,12 @@ public:
         long long pixels = 0;
     };
     PresentCounts PresentCountsForTesting() const { return presentCounts_; }
+    // Returns once the window system has been handed every present made so far; a screen
+    // read through Qt's connection then sees them.
+    void WaitForPresentsForTesting() {
+        if (presenter_)
+            presenter_->WaitIdle();
+    }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);

@@ -94,7 +94,9 @@ protected:
         return test::ToPixelBuffer(*bmp);
     }
 
+    // What the screen shows once every present made so far has reached the window system.
     TColor OnScreen(int x, int y) {
+        form->WaitForPresentsForTesting();
         const QImage shot = form->screen()->grabWindow(form->winId()).toImage();
         return PixelBuffer::Decode(shot.pixel(x, y));
     }
@@ -389,6 +391,7 @@ TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundRe
     for (int frame = 0; frame < kLooked; ++frame) {
         script->At(frame, [&, frame] {
             SCOPED_TRACE(frame);
+            form->WaitForPresentsForTesting();
             const QImage shot = form->screen()->grabWindow(form->winId()).toImage();
             int visible = 0;
             int blueOnScreen = 0;
@@ -411,7 +414,7 @@ TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundRe
     TypeAndEnter(QStringLiteral("0,5"));
     EXPECT_GE(shown, kLooked / 2) << "of frames 1 to 7, those that showed their triangle";
 
-    // The end of the run is on the screen before the event loop turns...
+    // The end of the run has gone to the screen before the event loop turns...
     const QPoint inDisc(246, 492);  // inside the disc, outside the envelope
     EXPECT_EQ(form->Framebuffer().Pixel(inDisc.x(), inDisc.y()), clYellow);
     EXPECT_EQ(OnScreen(inDisc.x(), inDisc.y()), clYellow);
