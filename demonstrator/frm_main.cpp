@@ -226,7 +226,7 @@ void TFrmMain::SavePicture() {
 }
 
 void TFrmMain::PaintBackground(TCanvas& canvas) {
-    PixelBuffer& pixels = canvas.Buffer();
+    PixelGrid& pixels = canvas.Buffer();
     pixels.Fill(clOlive);
     Image1.PaintTransparent(pixels);
     Shape1.PaintRoundRect(canvas, pixels.Width(), pixels.Height());

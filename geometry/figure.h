@@ -34,10 +34,30 @@ struct PixelBox {
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
 
+// The floating-point errors the figure's arithmetic raises instead of going on with an infinity
+// or a NaN. The application's error handler shows their text.
+class FloatingPointError : public std::runtime_error {
+protected:
+    using std::runtime_error::runtime_error;
+};
+
 // Raised when the typed number lies beyond the range of a double.
-class FloatingPointOverflow : public std::overflow_error {
+class FloatingPointOverflow : public FloatingPointError {
 public:
-    FloatingPointOverflow() : std::overflow_error("Floating point overflow") {}
+    FloatingPointOverflow() : FloatingPointError("Floating point overflow") {}
+};
+
+// Raised for a quotient by zero.
+class FloatingPointDivisionByZero : public FloatingPointError {
+public:
+    FloatingPointDivisionByZero() : FloatingPointError("Floating point division by zero") {}
+};
+
+// Raised for an operation without a result: the square root of a negative number, a NaN or an
+// out-of-range value converted to an integer.
+class InvalidFloatingPointOperation : public FloatingPointError {
+public:
+    InvalidFloatingPointOperation() : FloatingPointError("Invalid floating point operation") {}
 };
 
 // The offset h read from text: every "," becomes "."; the form is optional spaces, an optional
@@ -46,7 +66,9 @@ public:
 // Throws FloatingPointOverflow when the value is beyond the range of a double.
 double ParseOffset(std::string_view text);
 
-// X = c + trunc(c*x), Y = c - trunc(c*y): truncation toward zero, not rounding.
+// X = c + trunc(c*x), Y = c - trunc(c*y): truncation toward zero, not rounding. Throws
+// InvalidFloatingPointOperation when a product is a NaN or its truncation lies outside the int
+// range; the sums wrap around as 32-bit integers do.
 PixelPoint ToPixel(int c, double x, double y);
 inline PixelPoint ToPixel(int c, PlanePoint p) {
     return ToPixel(c, p.x, p.y);
@@ -71,7 +93,9 @@ FigureLayout ComputeFigureLayout(int width, int height, double h);
 
 // The two points where C*x + B*y = A meets the unit circle. The order is part of the contract:
 // for C = 0, P1.x >= 0 and P2.x = -P1.x; for B = 0, P1.y >= 0 and P2.y = -P1.y; otherwise
-// P1.x <= P2.x. A line that misses the circle gives points off it (or NaN in the general case).
+// P1.x <= P2.x. A line that misses the circle gives points off it in the special cases; in the
+// general case it throws InvalidFloatingPointOperation (a negative discriminant), and C = B = 0
+// throws FloatingPointDivisionByZero.
 struct LineCircleIntersection {
     PlanePoint P1;
     PlanePoint P2;

@@ -22,6 +22,8 @@ LineCircleIntersection WithYFromLine(double C, double B, double A, double x1, do
 LineCircleIntersection IntersectLineWithCircle(double C, double B, double A) {
     // Special case: horizontal line. The absolute value hides a miss instead of failing.
     if (C == 0) {
+        if (B == 0)
+            throw FloatingPointDivisionByZero();
         const double x1 = Store(std::sqrt(std::fabs(Extended(A) * A / B / B - 1)));
         return WithYFromLine(C, B, A, x1, -x1);
     }
@@ -38,6 +40,9 @@ LineCircleIntersection IntersectLineWithCircle(double C, double B, double A) {
     const double q1 = Store(Extended(-2) * A * C / B / B);
     const double q0 = Store(Extended(A) * A / B / B - 1);
     const double D = Store(Extended(q1) * q1 - Extended(4) * q2 * q0);
+    // A miss; or, for a nearly vertical line, terms near 1e26 whose rounding leaves D < 0.
+    if (D < 0)
+        throw InvalidFloatingPointOperation();
     const Extended root = std::sqrt(Extended(D));
     const double x1 = Store((-Extended(q1) - root) / 2 / q2);
     const double x2 = Store((root - q1) / 2 / q2);

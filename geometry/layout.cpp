@@ -7,15 +7,29 @@ namespace tamrin {
 
 namespace {
 
+// Truncation toward zero; a NaN or a value whose truncation is no int is an invalid operation
+// (converting it would be undefined). The one pair of compares also catches the NaN.
 int Trunc(long double value) {
+    constexpr long double kBelowIntRange = -2147483649.0L;
+    constexpr long double kAboveIntRange = 2147483648.0L;
+    if (!(value > kBelowIntRange && value < kAboveIntRange))
+        throw InvalidFloatingPointOperation();
     return static_cast<int>(value);
+}
+
+// 32-bit sums that wrap around instead of overflowing.
+int WrappingAdd(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+int WrappingSubtract(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) - static_cast<unsigned>(b));
 }
 
 }  // namespace
 
 PixelPoint ToPixel(int c, double x, double y) {
     const long double radius = c;
-    return {c + Trunc(radius * x), c - Trunc(radius * y)};
+    return {WrappingAdd(c, Trunc(radius * x)), WrappingSubtract(c, Trunc(radius * y))};
 }
 
 FigureLayout ComputeFigureLayout(int width, int height, double h) {

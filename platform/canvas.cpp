@@ -45,7 +45,7 @@ struct RowRange {
 };
 
 // The rows of box that lie on the surface; none when the box misses the surface.
-std::optional<RowRange> VisibleRows(const Box& box, const PixelBuffer& buffer) {
+std::optional<RowRange> VisibleRows(const Box& box, const PixelGrid& buffer) {
     const Int64 first = std::max<Int64>(box.top, 0);
     const Int64 last = std::min<Int64>(box.bottom - 1, buffer.Height() - 1);
     if (first > last || box.right <= 0 || box.left >= buffer.Width()) {
@@ -74,7 +74,7 @@ void ForEachOutlineRun(const Quarter& quarter, Int64 left, Int64 top, Int64 righ
 }
 
 // The rows a curved figure in box sets: none without outline and fill, or off the surface.
-std::optional<RowRange> RowsToPaint(const Box& box, const PixelBuffer& buffer, const TPen& pen,
+std::optional<RowRange> RowsToPaint(const Box& box, const PixelGrid& buffer, const TPen& pen,
                                     const TBrush& brush) {
     if (pen.Style == psClear && brush.Style == bsClear) {
         return std::nullopt;

@@ -61,7 +61,7 @@ struct TPoint {
 class TCanvas {
 public:
     // damage, when given, learns every pixel whose value the canvas changes.
-    explicit TCanvas(PixelBuffer& buffer, TileDamage* damage = nullptr)
+    explicit TCanvas(PixelGrid& buffer, TileDamage* damage = nullptr)
         : buffer_(buffer), damage_(damage) {}
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -107,8 +107,9 @@ public:
     };
     PixelRef Pixels(int x, int y) { return PixelRef(*this, x, y); }
 
-    PixelBuffer& Buffer() { return buffer_; }
-    const PixelBuffer& Buffer() const { return buffer_; }
+    // The pixels, at the size their owner gave them; only the owner may resize them.
+    PixelGrid& Buffer() { return buffer_; }
+    const PixelGrid& Buffer() const { return buffer_; }
 
 private:
     // The pen's columns first .. last on one row of the upper left quarter of an ellipse outline,
@@ -214,7 +215,7 @@ private:
     void DrawArcRow(std::int64_t y, std::int64_t leftCentre, std::int64_t rightCentre,
                     std::int64_t inner, std::int64_t outer, bool edge);
 
-    PixelBuffer& buffer_;
+    PixelGrid& buffer_;
     TileDamage* damage_;
     TPoint penPos_;
     OutlineCache outlines_;

@@ -19,7 +19,7 @@ TCanvas& TImage::Canvas() {
     return canvas_;
 }
 
-void TImage::PaintTransparent(PixelBuffer& target) const {
+void TImage::PaintTransparent(PixelGrid& target) const {
     if (!hasPicture_)
         return;
     constexpr std::uint32_t kSeeThrough = PixelBuffer::Encode(clWhite);

@@ -23,7 +23,7 @@ public:
     const PixelBuffer& Picture() const { return picture_; }
 
     // Paints the picture at the top-left corner of target, its white pixels see-through.
-    void PaintTransparent(PixelBuffer& target) const;
+    void PaintTransparent(PixelGrid& target) const;
 
 private:
     int width_ = 0;

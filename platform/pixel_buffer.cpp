@@ -17,11 +17,11 @@ PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     return *this;
 }
 
-PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
-    : width_(std::exchange(other.width_, 0)),
-      height_(std::exchange(other.height_, 0)),
-      version_(other.version_),
-      bits_(std::move(other.bits_)) {
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    version_ = other.version_;
+    bits_ = std::move(other.bits_);
     ++other.version_;
 }
 
@@ -43,20 +43,20 @@ void PixelBuffer::Resize(int width, int height, TColor fill) {
     bits_.assign(std::size_t(width_) * std::size_t(height_), Encode(fill));
 }
 
-TColor PixelBuffer::Pixel(int x, int y) const {
+TColor PixelGrid::Pixel(int x, int y) const {
     if (!Contains(x, y)) {
         return clWhite;
     }
     return Decode(Scanline(y)[x]);
 }
 
-void PixelBuffer::SetPixel(int x, int y, TColor color) {
+void PixelGrid::SetPixel(int x, int y, TColor color) {
     if (Contains(x, y)) {
         Scanline(y)[x] = Encode(color);  // moves the version
     }
 }
 
-void PixelBuffer::Fill(TColor color) {
+void PixelGrid::Fill(TColor color) {
     ++version_;
     std::fill(bits_.begin(), bits_.end(), Encode(color));
 }

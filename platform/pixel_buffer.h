@@ -8,21 +8,14 @@
 
 namespace tamrin {
 
-// A 32-bit pixel store, 0xFFRRGGBB per pixel and rows top-down without padding, so that
-// QImage::Format_RGB32 can wrap it without a copy. Storage only: drawing is TCanvas's job.
-class PixelBuffer {
+// 32-bit pixels, 0xFFRRGGBB each and rows top-down without padding, so that
+// QImage::Format_RGB32 can wrap them without a copy. Storage only: drawing is TCanvas's job.
+//
+// A PixelGrid's size is fixed for whoever holds one: what drawing code is handed, so that
+// nothing but the owner of the pixels (a PixelBuffer) can change their size behind the back of
+// what keeps track of them at that size (a surface's tile damage).
+class PixelGrid {
 public:
-    PixelBuffer() = default;
-    PixelBuffer(int width, int height, TColor fill = clWhite);
-    PixelBuffer(const PixelBuffer&) = default;
-    PixelBuffer(PixelBuffer&& other) noexcept;
-    // An assigned buffer has new pixels: its version moves on from its own, not to the other's.
-    PixelBuffer& operator=(const PixelBuffer& other);
-    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
-
-    // Keeps the object (canvases refer to it) but not the pixels. Negative sizes count as 0.
-    void Resize(int width, int height, TColor fill = clWhite);
-
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -55,11 +48,33 @@ public:
     static constexpr std::uint32_t Encode(TColor color) { return 0xFF000000u | color; }
     static constexpr TColor Decode(std::uint32_t pixel) { return pixel & 0x00FFFFFFu; }
 
-private:
+protected:
+    // Only a PixelBuffer makes, copies and replaces pixels.
+    PixelGrid() = default;
+    PixelGrid(const PixelGrid&) = default;
+    PixelGrid& operator=(const PixelGrid&) = delete;
+    ~PixelGrid() = default;
+
     int width_ = 0;
     int height_ = 0;
     std::uint64_t version_ = 0;
     std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> bits_;
+};
+
+// The pixels' owner: the grid that can also be resized or replaced.
+class PixelBuffer : public PixelGrid {
+public:
+    PixelBuffer() = default;
+    PixelBuffer(int width, int height, TColor fill = clWhite);
+    PixelBuffer(const PixelBuffer&) = default;
+    PixelBuffer(PixelBuffer&& other) noexcept;
+    // An assigned buffer has new pixels: its version moves on from its own, not to the other's.
+    PixelBuffer& operator=(const PixelBuffer& other);
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept;
+    ~PixelBuffer() = default;
+
+    // Keeps the object (canvases refer to it) but not the pixels. Negative sizes count as 0.
+    void Resize(int width, int height, TColor fill = clWhite);
 };
 
 }  // namespace tamrin

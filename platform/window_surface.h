@@ -23,7 +23,8 @@ public:
     void Resize(int width, int height);
 
     TCanvas& Canvas() { return canvas_; }
-    PixelBuffer& Pixels() { return pixels_; }
+    // Drawing on them cannot resize them: the damage stays at their size (see Resize).
+    PixelGrid& Pixels() { return pixels_; }
     const PixelBuffer& Pixels() const { return pixels_; }
 
     // The pixels as an image, without a copy; valid until the next Resize.

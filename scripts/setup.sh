@@ -9,12 +9,15 @@ cd "$(dirname "$0")/.."
 readonly action="${1:-}"
 readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
-build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+# The presenter talks to X11 and Wayland itself (xcb, wayland-client and Qt's native handles);
+# qt6-wayland is Qt's platform for Wayland desktops.
+build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
+    libwayland-dev qt6-wayland fonts-liberation2)
 # cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     clang libclang-rt-dev desktop-file-utils "${package_packages[@]}" lintian appstream
-    xdotool x11-utils)
+    xdotool x11-utils locales)
 
 usage() {
     echo "usage: $0 start|test|package" >&2

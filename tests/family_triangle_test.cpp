@@ -147,5 +147,38 @@ TEST_F(DrawFamilyTriangleTest, DrawingAgainInYellowErasesFromTheDisc) {
     }
 }
 
+// Frames of real runs whose altitude is so nearly vertical that its intersection fails: the
+// member raises the error and nothing of it is drawn; the frame before draws as usual.
+TEST_F(DrawFamilyTriangleTest, AMemberWhoseAltitudeFailsRaisesTheErrorAndDrawsNothing) {
+    struct Case {
+        const char* offset;
+        int frame;
+        double t;        // as the run reaches it, by adding 0.001 in extended precision
+        double tBefore;  // the frame before
+    };
+    const Case cases[] = {
+        {"0,9998", 20, 0x1.47ae147ae147ep-6, 0x1.374bc6a7ef9dep-6},
+        {"0,99995", 10, 0x1.47ae147ae147cp-7, 0x1.26e978d4fdf3cp-7},
+        {"0,999999999999", 6283, 0x1.921cac0831456p+2, 0x1.920c49ba5e53bp+2},
+    };
+    canvas.Pen.Color = clBlue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        buffer.Fill(clWhite);
+        const TriangleFamily family{ParseOffset(c.offset), kSize / 2};
+        const std::vector<std::uint32_t> before = Snapshot();
+        try {
+            DrawFamilyTriangle(c.t, family, canvas);
+            ADD_FAILURE() << "frame " << c.frame << ": no error";
+        } catch (const InvalidFloatingPointOperation& error) {
+            EXPECT_STREQ(error.what(), "Invalid floating point operation");
+        }
+        EXPECT_EQ(Snapshot(), before) << "nothing drawn";
+
+        DrawFamilyTriangle(c.tBefore, family, canvas);
+        EXPECT_NE(Snapshot(), before) << "frame " << c.frame - 1;
+    }
+}
+
 }  // namespace
 }  // namespace tamrin

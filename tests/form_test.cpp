@@ -31,7 +31,7 @@ public:
 protected:
     void PaintBackground(TCanvas& canvas) override {
         ++backgroundPaints;
-        PixelBuffer& pixels = canvas.Buffer();
+        PixelGrid& pixels = canvas.Buffer();
         pixels.Fill(kBackground);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < pixels.Width(); ++x)

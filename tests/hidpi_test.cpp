@@ -100,7 +100,7 @@ public:
 
 protected:
     void PaintBackground(TCanvas& canvas) override {
-        PixelBuffer& pixels = canvas.Buffer();
+        PixelGrid& pixels = canvas.Buffer();
         for (int y = 0; y < pixels.Height(); ++y)
             for (int x = 0; x < pixels.Width(); ++x)
                 pixels.SetPixel(x, y, PatternAt(x, y));

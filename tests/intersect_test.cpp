@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace tamrin {
 namespace {
@@ -54,10 +55,58 @@ TEST(IntersectLineWithCircle, GeneralCasePointsLieOnLineAndCircle) {
     }
 }
 
-TEST(IntersectLineWithCircle, MissInTheGeneralCaseIsNotANumber) {
-    const LineCircleIntersection r = IntersectLineWithCircle(1, 1, 3);
-    EXPECT_TRUE(std::isnan(r.P1.x));
-    EXPECT_TRUE(std::isnan(r.P2.x));
+// The text of the floating-point error the call raises, or "" when it raises none.
+std::string ErrorOf(double C, double B, double A) {
+    try {
+        IntersectLineWithCircle(C, B, A);
+    } catch (const FloatingPointError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+struct FailingLine {
+    const char* line;
+    double C, B, A;
+    const char* error;
+};
+
+const char* const kDivisionByZero = "Floating point division by zero";
+const char* const kInvalid = "Invalid floating point operation";
+
+// The altitudes are those through R and H of real runs: nearly vertical (B near 1e-8), so that
+// the quadratic's terms are near 1e26 and their rounding leaves a negative discriminant.
+TEST(IntersectLineWithCircle, ALineWithoutIntersectionRaisesTheFloatingPointError) {
+    const FailingLine lines[] = {
+        {"no line, A = 0", 0, 0, 0, kDivisionByZero},
+        {"no line, A = 1", 0, 0, 1, kDivisionByZero},
+        {"x + y = 3, a miss", 1, 1, 3, kInvalid},
+        {"-x + 0.5y = 2, a miss", -1, 0.5, 2, kInvalid},
+        {"altitude of 0,9998 at frame 20", 0x1.47a87cda5586ap-6, -0x1.ca1fadp-28,
+         0x1.4797b62c01704p-6, kInvalid},
+        {"altitude of 0,99995 at frame 10", 0x1.47acae915e808p-7, -0x1.ca20d8p-32,
+         0x1.47a87cd80b218p-7, kInvalid},
+        {"altitude of 0,999999999999 at frame 6283", -0x1.849e08a0c1beep-13, 0x1.26f3502p-26,
+         -0x1.849e08a0c0139p-13, kInvalid},
+    };
+    for (const FailingLine& l : lines)
+        EXPECT_EQ(ErrorOf(l.C, l.B, l.A), l.error) << l.line;
+}
+
+// The sides of those same frames are nearly horizontal and meet the circle: no error.
+TEST(IntersectLineWithCircle, TheSidesOfThoseFramesStillIntersect) {
+    const FailingLine sides[] = {
+        {"side of 0,9998 at frame 20", -0x1.ca1fadp-28, -0x1.47a87cda5586ap-6,
+         -0x1.a36371ea52b55p-13, ""},
+        {"side of 0,999999999999 at frame 6283", 0x1.26f3502p-26, 0x1.849e08a0c1beep-13,
+         -0x1.19795d2fb4478p-40, ""},
+    };
+    for (const FailingLine& l : sides) {
+        EXPECT_EQ(ErrorOf(l.C, l.B, l.A), "") << l.line;
+        const LineCircleIntersection r = IntersectLineWithCircle(l.C, l.B, l.A);
+        for (const PlanePoint& p : {r.P1, r.P2})
+            EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-9) << l.line;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace tamrin {
 namespace {
@@ -12,6 +13,39 @@ TEST(ToPixel, TruncatesTowardZero) {
     EXPECT_EQ(ToPixel(10, 0, -0.07), (PixelPoint{10, 10}));   // rounding would give 11
     EXPECT_EQ(ToPixel(10, -0.99, 0.99), (PixelPoint{1, 1}));  // toward zero, not down
     EXPECT_EQ(ToPixel(364, 1, -1), (PixelPoint{728, 728}));
+}
+
+// The products c*x and c*y are truncated to 32-bit integers: what is no such integer is an
+// invalid operation; the sums with c wrap around.
+TEST(ToPixel, AProductThatIsNoIntIsAnInvalidOperation) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int c;
+        double x, y;
+    };
+    const Case invalid[] = {
+        {"x not a number", 492, nan, 0},
+        {"y not a number", 492, 0, -nan},
+        {"far beyond the int range", 492, 1e300, 0},
+        {"just above the int range", 1, 0, 2147483648.0},
+        {"just below it", 1, -2147483649.0, 0},
+        {"the product, not x, decides", 2, 0, 1073741824.0},
+    };
+    for (const Case& c : invalid) {
+        try {
+            ToPixel(c.c, c.x, c.y);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const InvalidFloatingPointOperation& error) {
+            EXPECT_STREQ(error.what(), "Invalid floating point operation") << c.what;
+        }
+    }
+
+    constexpr int kMin = std::numeric_limits<int>::min();
+    EXPECT_EQ(ToPixel(0, 1e300, -1e300), (PixelPoint{0, 0})) << "a product of 0";
+    EXPECT_EQ(ToPixel(1, -2147483648.9, -2147483647.9), (PixelPoint{kMin + 1, kMin}));
+    EXPECT_EQ(ToPixel(1, 2147483647.9, -2147483648.9), (PixelPoint{kMin, kMin + 1}))
+        << "both sums wrap around";
 }
 
 TEST(ComputeFigureLayout, HalfOffsetOnA768PixelScreen) {

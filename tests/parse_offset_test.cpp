@@ -68,7 +68,9 @@ TEST(ParseOffset, IgnoresTheProcessLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
     if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no comma-decimal locale installed";
+        GTEST_SKIP() << "no comma-decimal locale: neither ru_RU.UTF-8 nor de_DE.UTF-8 is "
+                        "installed, and ctest's make_comma_locale could not make ru_RU.UTF-8 "
+                        "(it needs the Debian package locales)";
     EXPECT_EQ(ParseOffset("0.5"), 0.5);
     EXPECT_EQ(ParseOffset("0,25"), 0.25);
     std::setlocale(LC_NUMERIC, saved.c_str());

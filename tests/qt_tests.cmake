@@ -99,6 +99,12 @@ gtest_discover_tests(robustness_tests
     DISCOVERY_TIMEOUT 30
 )
 
+# Offsets whose runs end in a floating-point error, through both programs.
+add_executable(floating_point_error_tests floating_point_error_test.cpp)
+target_include_directories(floating_point_error_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(floating_point_error_tests PRIVATE tamrin_demonstrator tamrin_compact)
+tamrin_add_gui_tests(floating_point_error_tests)
+
 # TamrinCompact's window on an X server, with no window manager and with openbox.
 add_executable(compact_x11_tests compact_x11_test.cpp)
 target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)

@@ -152,7 +152,10 @@ std::string Missing(const std::vector<ListedPixel>& from, const std::vector<List
                         std::back_inserter(missing));
     std::string text;
     for (std::size_t i = 0; i < missing.size() && i < 6; ++i) {
-        text += " " + Describe(missing[i]);
+        // Appended piece by piece: GCC 12 at -O3 sees a false overlap (-Wrestrict) in the
+        // inlined copy of " " + a temporary string.
+        text += ' ';
+        text += Describe(missing[i]);
     }
     if (missing.size() > 6) {
         text += " ... (" + std::to_string(missing.size()) + " in all)";

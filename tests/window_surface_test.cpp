@@ -2,10 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 namespace tamrin {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Pixels whose size their holder could change: by Resize, or by assigning other pixels.
+template <typename Pixels>
+concept Resizable = requires(Pixels& pixels) {
+    pixels.Resize(1, 1);
+}
+|| std::is_assignable_v<Pixels&, PixelBuffer> || std::is_assignable_v<Pixels&, const PixelBuffer&>;
+template <typename Reference>
+constexpr bool kResizableThrough = Resizable<std::remove_reference_t<Reference>>;
+
+// The surface's canvas keeps its damage at the size of the pixels, and only the surface's own
+// Resize changes both: neither the surface nor a canvas hands out pixels another could resize.
+static_assert(Resizable<PixelBuffer>, "the check recognises a resizable buffer");
+static_assert(!kResizableThrough<decltype(std::declval<WindowSurface&>().Pixels())>);
+static_assert(!kResizableThrough<decltype(std::declval<TCanvas&>().Buffer())>);
+
+TEST(WindowSurface, DamageFollowsTheSurfacesResize) {
+    WindowSurface surface;
+    surface.Resize(300, 200);
+    surface.Canvas().Pixels(299, 199) = clRed;
+    surface.Resize(40, 30);  // smaller: marks at the old size would fall outside
+    EXPECT_TRUE(surface.TakeDamage().isEmpty()) << "a new framebuffer starts clean";
+    surface.Canvas().MoveTo(0, 29);
+    surface.Canvas().LineTo(300, 29);
+    EXPECT_EQ(surface.TakeDamage(), QRegion(QRect(0, 0, 40, 30)));
+    EXPECT_EQ(surface.Pixels().Width(), 40);
+}
 
 TEST(WindowSurface, DamageIsTheChangedTilesClippedToTheSurface) {
     WindowSurface surface;
