@@ -23,7 +23,7 @@ bool Presenter::Ready() {
     return !hasNext_;
 }
 
-void Presenter::Submit(const PixelBuffer& pixels, std::span<const DirtyRect> rects) {
+void Presenter::Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !hasNext_; });
     next_.surfaceWidth = pixels.Width();

@@ -50,7 +50,7 @@ public:
     bool Ready();
     // Copies the rectangles of pixels into a snapshot and hands it to the thread; waits first if
     // the previous one has not been taken yet.
-    void Submit(const PixelBuffer& pixels, std::span<const DirtyRect> rects);
+    void Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects);
     // Returns once every snapshot handed over has been put.
     void WaitIdle();
 
