@@ -261,7 +261,6 @@ constexpr int kTimedPresents = 400;
 template <typename Form>
 int MeasurePresent(TApplication& application, const char* program) {
     Form& form = application.template CreateForm<Form>();
-    PaintCounter paints(form);
     FirstExposeWatcher watcher(form, [&] {
         QTimer::singleShot(kSettleMs, [&] {
             RunState state;
@@ -276,7 +275,7 @@ int MeasurePresent(TApplication& application, const char* program) {
             form.Present();
 
             std::vector<double> presents;
-            paints.counting = true;
+            const TForm::PresentCounts before = form.PresentCountsForTesting();
             for (int i = 0; i < kTimedPresents; ++i) {
                 for (int frame = 0; frame < kFramesPerPresent; ++frame) {
                     canvas.Pen.Color = clYellow;
@@ -291,7 +290,7 @@ int MeasurePresent(TApplication& application, const char* program) {
                 }
                 presents.push_back(Time([&] { form.Present(); }));
             }
-            paints.counting = false;
+            const TForm::PresentCounts after = form.PresentCountsForTesting();
             double total = 0;
             for (double present : presents)
                 total += present;
@@ -300,7 +299,7 @@ int MeasurePresent(TApplication& application, const char* program) {
                 "pixels_per_present=%lld\n",
                 program, qPrintable(QGuiApplication::platformName()), presents.size(),
                 Median(presents) * 1e3, total / double(presents.size()) * 1e3,
-                paints.pixels / std::max(1L, paints.flushes));
+                (after.pixels - before.pixels) / std::max(1L, after.presents - before.presents));
             std::fflush(stdout);
             application.Terminate();
         });
