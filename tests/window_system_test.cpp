@@ -58,38 +58,41 @@ protected:
     void SetUp() override {
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
-        form.SetBusyWaitIterationsForTesting(0);
-        form.ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // What the window system knows the program by, as the program's own entry sets it.
+        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin-compact"));
+        form = std::make_unique<compact::TFrmMain>();
+        form->SetBusyWaitIterationsForTesting(0);
+        form->ShowMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
     // Until the surface has the window's size, whatever size the window system gave it.
     bool SurfaceFollowsTheWindow() {
         return test::WaitUntil([&] {
-            return form.ClientWidth() == form.width() && form.ClientHeight() == form.height();
+            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
         });
     }
 
-    compact::TFrmMain form;
+    std::unique_ptr<compact::TFrmMain> form;
 };
 
 // Nobody maximises a window when no window manager runs: the window takes the whole area
 // itself. Under a window manager it is maximised inside its frame, a title bar at least.
 TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
-    const QRect area = form.screen()->availableGeometry();
+    const QRect area = form->screen()->availableGeometry();
     ASSERT_EQ(area.size(), QSize(1280, 1024));
     if (WindowManager() == QStringLiteral("sway")) {
         // Its windows are tiled, not maximised; the only one fills its tile.
     } else {
-        EXPECT_TRUE(test::WaitUntil([&] { return form.isMaximized(); }));
+        EXPECT_TRUE(test::WaitUntil([&] { return form->isMaximized(); }));
     }
     if (!WindowsAreManaged()) {
-        EXPECT_TRUE(test::WaitUntil([&] { return form.geometry() == area; }));
+        EXPECT_TRUE(test::WaitUntil([&] { return form->geometry() == area; }));
     }
     EXPECT_TRUE(SurfaceFollowsTheWindow())
-        << "surface " << form.ClientWidth() << "x" << form.ClientHeight();
-    const QRect frame = form.frameGeometry();
-    const QRect client = form.geometry();
+        << "surface " << form->ClientWidth() << "x" << form->ClientHeight();
+    const QRect frame = form->frameGeometry();
+    const QRect client = form->geometry();
     if (!WindowsAreManaged()) {
         EXPECT_EQ(client, area) << Describe(client).toStdString();
         EXPECT_EQ(frame, client);
@@ -99,20 +102,28 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
         EXPECT_EQ(frame, client);
         EXPECT_LT(client.height(), area.height()) << "below the compositor's title bar";
         EXPECT_LE(client.width(), area.width());
+        QImage shot;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            shot = test::ScreenShot();
+            return !shot.isNull() && PixelBuffer::Decode(shot.pixel(100, area.height() / 2)) ==
+                                         DesktopColors().clBtnFace;
+        })) << "the window is shown";
+        EXPECT_NE(PixelBuffer::Decode(shot.pixel(100, 3)), DesktopColors().clBtnFace)
+            << "the title bar, not the window's background";
     } else {
         EXPECT_EQ(frame.size(), area.size()) << Describe(frame).toStdString();
         EXPECT_LT(client.height(), area.height()) << "below a title bar";
     }
 
     // The run lays the figure out from the outer size: S = the shorter side - 40.
-    form.Button1->click();
-    const int shorter = std::min(form.Width(), form.Height());
-    EXPECT_EQ(FigureSizeOnSurface(form.Framebuffer(), (shorter - 40) / 2), shorter - 40);
+    form->Button1->click();
+    const int shorter = std::min(form->Width(), form->Height());
+    EXPECT_EQ(FigureSizeOnSurface(form->Framebuffer(), (shorter - 40) / 2), shorter - 40);
 
     if (WindowManager() == QStringLiteral("openbox")) {
-        form.showNormal();
-        EXPECT_TRUE(test::WaitUntil([&] { return form.size() == QSize(1017, 480); }))
-            << form.width() << "x" << form.height();
+        form->showNormal();
+        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(1017, 480); }))
+            << form->width() << "x" << form->height();
     }
 }
 
@@ -129,17 +140,17 @@ int CountOnScreen(const QImage& shot, TColor color) {
 // system's business, so the screen is read by colours of which it shows nothing else.
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     ASSERT_TRUE(SurfaceFollowsTheWindow());
-    FrameScript script(form);
+    FrameScript script(*form);
     int blueOnScreen = -1;
     script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(), clBlue); });
-    form.Button1->click();
+    form->Button1->click();
     EXPECT_GT(blueOnScreen, 100) << "a held triangle";
 
     const QImage shot = test::ScreenShot();
     for (TColor color : {clBlue, clGreen, clRed, clNavy}) {
         SCOPED_TRACE(color);
-        EXPECT_GT(test::CountPixels(form.Framebuffer(), color), 0);
-        EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form.Framebuffer(), color));
+        EXPECT_GT(test::CountPixels(form->Framebuffer(), color), 0);
+        EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form->Framebuffer(), color));
     }
 }
 
@@ -147,22 +158,22 @@ TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
 // with the plain background: what a run drew is gone.
 TEST_F(CompactWindowTest, AResizedWindowGetsASurfaceOfItsSizeWithThePlainBackground) {
     ASSERT_TRUE(SurfaceFollowsTheWindow());
-    form.Button1->click();
-    ASSERT_GT(test::CountPixels(form.Framebuffer(), clRed), 0);
+    form->Button1->click();
+    ASSERT_GT(test::CountPixels(form->Framebuffer(), clRed), 0);
 
-    form.showNormal();
-    form.resize(800, 600);
+    form->showNormal();
+    form->resize(800, 600);
     // sway tiles its windows: a tiled window keeps the size of its tile.
     if (WindowManager() != QStringLiteral("sway")) {
-        EXPECT_TRUE(test::WaitUntil([&] { return form.size() == QSize(800, 600); }))
-            << form.width() << "x" << form.height();
+        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(800, 600); }))
+            << form->width() << "x" << form->height();
     }
     EXPECT_TRUE(SurfaceFollowsTheWindow())
-        << "surface " << form.ClientWidth() << "x" << form.ClientHeight() << ", window "
-        << form.width() << "x" << form.height();
-    EXPECT_EQ(test::CountPixels(form.Framebuffer(), clRed), 0);
-    EXPECT_EQ(test::CountPixels(form.Framebuffer(), DesktopColors().clBtnFace),
-              form.ClientWidth() * form.ClientHeight());
+        << "surface " << form->ClientWidth() << "x" << form->ClientHeight() << ", window "
+        << form->width() << "x" << form->height();
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), clRed), 0);
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), DesktopColors().clBtnFace),
+              form->ClientWidth() * form->ClientHeight());
 }
 
 class DemonstratorWindowTest : public testing::Test {
@@ -171,6 +182,7 @@ protected:
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
         Application().OnException = [this](const std::exception& error) { errors << error.what(); };
+        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin"));
         form = std::make_unique<demonstrator::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
         script = std::make_unique<FrameScript>(*form);

@@ -62,7 +62,15 @@ socket="tamrin-$$-$RANDOM"
 start_weston() {
     # The desktop shell without its panel: the whole output is the windows' area. (The kiosk
     # shell never maps a window where there is no seat.) --debug lets weston-screenshooter in.
-    printf '[shell]\npanel-position=none\nbackground-color=0xff204080\n' >"$scratch/weston.ini"
+    # No fading in or out either: a screenshot shows the windows as they are.
+    cat >"$scratch/weston.ini" <<'INI'
+[shell]
+panel-position=none
+background-color=0xff204080
+startup-animation=none
+animation=none
+close-animation=none
+INI
     XDG_RUNTIME_DIR="$runtime" weston --config="$scratch/weston.ini" \
         --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
         --socket="$socket" --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
@@ -81,7 +89,7 @@ start_sway() {
     # frameless window: Tamrin's borderless window goes without by a rule, as a user's would.
     cat >"$scratch/sway.config" <<'EOF'
 output HEADLESS-1 resolution 1280x1024
-for_window [title="^Эллипс как огибающая"] border none
+for_window [app_id="^tamrin$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
