@@ -111,8 +111,8 @@ foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
     endif()
     set(filter "*")
     if(platform STREQUAL "wayland")
-        # Qt commits a present to the compositor but sends it only when the event loop turns:
-        # a run that handles no events shows nothing until it ends (issue 11).
+        # Qt writes a present's commit to the connection but sends it only when the event loop
+        # turns: a run shows its frames late, TamrinCompact's none until it ends (issue 11).
         set(filter "-*.TheRunReachesTheScreenWhileItRunsAndAtItsEnd")
     endif()
     add_test(NAME WindowSystemTest.${platform}-${manager}

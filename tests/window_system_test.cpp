@@ -140,6 +140,10 @@ int CountOnScreen(const QImage& shot, TColor color) {
 // system's business, so the screen is read by colours of which it shows nothing else.
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     ASSERT_TRUE(SurfaceFollowsTheWindow());
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const QImage shot = test::ScreenShot();
+        return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
+    })) << "the window is shown";
     FrameScript script(*form);
     int blueOnScreen = -1;
     script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(), clBlue); });
