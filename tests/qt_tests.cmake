@@ -106,8 +106,10 @@ foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
     list(GET parts 1 manager)
     if(platform STREQUAL "xcb")
         set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh)
+        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt")
     else()
         set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_wayland.sh)
+        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0")
     endif()
     set(filter "*")
     if(platform STREQUAL "wayland")
@@ -119,7 +121,7 @@ foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
         COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>
             --gtest_filter=${filter})
     set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
-        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
+        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=${leaks}"
         SKIP_RETURN_CODE 77
         TIMEOUT 120)
 endforeach()
