@@ -47,6 +47,11 @@ int TForm::Height() const {
 
 void TForm::SetTransparentColor(TColor color) {
     transparentColor_ = color;
+    // On Wayland the mask is only where clicks go: the compositor shows what lies below only
+    // where the window's pixels are transparent. X11 keeps to the mask, which needs no
+    // compositor (without one, transparent pixels show black).
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        setAttribute(Qt::WA_TranslucentBackground);
     UpdateColorKeyMask();
 }
 
@@ -155,6 +160,13 @@ void TForm::paintEvent(QPaintEvent* event) {
             const QRect band(left, bandTop, right - left, std::min(kRowsPerCopy, bottom - bandTop));
             painter.drawImage(band.topLeft(), framebuffer, band);
         }
+    }
+    if (testAttribute(Qt::WA_TranslucentBackground) && !mask().isEmpty()) {
+        // The pixels of the colour key, outside the mask, become transparent.
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRect& seeThrough : event->region() - mask())
+            painter.fillRect(seeThrough, Qt::transparent);
     }
 }
 

@@ -105,16 +105,29 @@ target_include_directories(floating_point_error_tests PRIVATE ${PROJECT_SOURCE_D
 target_link_libraries(floating_point_error_tests PRIVATE tamrin_demonstrator tamrin_compact)
 tamrin_add_gui_tests(floating_point_error_tests)
 
-# TamrinCompact's window on an X server, with no window manager and with openbox.
-add_executable(compact_x11_tests compact_x11_test.cpp)
-target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)
-foreach(wm none openbox)
-    add_test(NAME CompactOnX11Test.WindowManager-${wm}
-        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh ${wm} $<TARGET_FILE:compact_x11_tests>)
-    set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
-        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${wm};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
+# Both programs' windows on real window systems: an X server with no window manager and with
+# openbox, and the Wayland compositors weston and sway. Each set-up is one process.
+add_executable(window_system_tests window_system_test.cpp window_system.h window_system.cpp)
+target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
+    tamrin_gui_test_support)
+foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
+    string(REPLACE ":" ";" parts "${setup}")
+    list(GET parts 0 platform)
+    list(GET parts 1 manager)
+    if(platform STREQUAL "xcb")
+        set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh)
+        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt")
+    else()
+        set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_wayland.sh)
+        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0")
+    endif()
+    add_test(NAME WindowSystemTest.${platform}-${manager}
+        COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>)
+    set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
+        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=${leaks}"
         SKIP_RETURN_CODE 77
-        TIMEOUT 60)
+        TIMEOUT 120)
 endforeach()
 
 # Started where no display can be opened, each program says so in one line and fails.

@@ -1,0 +1,348 @@
+// Both programs' windows on real window systems: an X server (Xvfb) with no window manager and
+// with openbox, run by with_xvfb.sh, and the Wayland compositors weston (Qt draws the frames)
+// and sway (the compositor draws them), run by with_wayland.sh. Skipped on any other platform.
+
+#include "compact/frm_main.h"
+#include "demonstrator/frm_main.h"
+
+#include "application.h"
+#include "composition.h"
+#include "desktop_colors.h"
+#include "gui_support.h"
+#include "window_system.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace tamrin {
+namespace {
+
+using test::FrameScript;
+using test::WindowManager;
+using test::WindowsAreManaged;
+
+bool OnAWindowSystem() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QStringLiteral("xcb") || platform == QStringLiteral("wayland");
+}
+
+QString Describe(const QRect& rect) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// The rightmost red pixel of the circle on the row of its centre, plus one: the figure's size.
+int FigureSizeOnSurface(const PixelBuffer& surface, int row) {
+    int right = -1;
+    for (int x = 0; x < surface.Width(); ++x)
+        if (surface.Pixel(x, row) == clRed)
+            right = x;
+    return right + 1;
+}
+
+class CompactWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnAWindowSystem())
+            GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
+        // What the window system knows the program by, as the program's own entry sets it.
+        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin-compact"));
+        form = std::make_unique<compact::TFrmMain>();
+        form->SetBusyWaitIterationsForTesting(0);
+        form->ShowMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // Until the surface has the window's size, whatever size the window system gave it.
+    bool SurfaceFollowsTheWindow() {
+        return test::WaitUntil([&] {
+            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
+        });
+    }
+
+    std::unique_ptr<compact::TFrmMain> form;
+};
+
+// Nobody maximises a window when no window manager runs: the window takes the whole area
+// itself. Under a window manager it is maximised inside its frame, a title bar at least.
+TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
+    const QRect area = form->screen()->availableGeometry();
+    ASSERT_EQ(area.size(), QSize(1280, 1024));
+    if (WindowManager() == QStringLiteral("sway")) {
+        // Its windows are tiled, not maximised; the only one fills its tile.
+    } else {
+        EXPECT_TRUE(test::WaitUntil([&] { return form->isMaximized(); }));
+    }
+    if (!WindowsAreManaged()) {
+        EXPECT_TRUE(test::WaitUntil([&] { return form->geometry() == area; }));
+    }
+    EXPECT_TRUE(SurfaceFollowsTheWindow())
+        << "surface " << form->ClientWidth() << "x" << form->ClientHeight();
+    const QRect frame = form->frameGeometry();
+    const QRect client = form->geometry();
+    if (!WindowsAreManaged()) {
+        EXPECT_EQ(client, area) << Describe(client).toStdString();
+        EXPECT_EQ(frame, client);
+    } else if (test::FramesAreOutsideQtsKnowledge()) {
+        // sway draws the title bar and border outside the surface and tells Qt nothing of them:
+        // the outer size Qt knows is the client's.
+        EXPECT_EQ(frame, client);
+        EXPECT_LT(client.height(), area.height()) << "below the compositor's title bar";
+        EXPECT_LE(client.width(), area.width());
+        QImage shot;
+        EXPECT_TRUE(test::WaitUntil([&] {
+            shot = test::ScreenShot();
+            return !shot.isNull() && PixelBuffer::Decode(shot.pixel(100, area.height() / 2)) ==
+                                         DesktopColors().clBtnFace;
+        })) << "the window is shown";
+        EXPECT_NE(PixelBuffer::Decode(shot.pixel(100, 3)), DesktopColors().clBtnFace)
+            << "the title bar, not the window's background";
+    } else {
+        EXPECT_EQ(frame.size(), area.size()) << Describe(frame).toStdString();
+        EXPECT_LT(client.height(), area.height()) << "below a title bar";
+    }
+
+    // The run lays the figure out from the outer size: S = the shorter side - 40.
+    form->Button1->click();
+    const int shorter = std::min(form->Width(), form->Height());
+    EXPECT_EQ(FigureSizeOnSurface(form->Framebuffer(), (shorter - 40) / 2), shorter - 40);
+
+    if (WindowManager() == QStringLiteral("openbox")) {
+        form->showNormal();
+        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(1017, 480); }))
+            << form->width() << "x" << form->height();
+    }
+}
+
+int CountOnScreen(const QImage& shot, TColor color) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += PixelBuffer::Decode(shot.pixel(x, y)) == color;
+    return count;
+}
+
+// The run handles no events until it ends, yet its frames reach the screen: mid-run the held
+// triangle, at the end the final triangles. Where the window is on the screen is the window
+// system's business, so the screen is read by colours of which it shows nothing else.
+TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
+    ASSERT_TRUE(SurfaceFollowsTheWindow());
+    ASSERT_TRUE(test::WaitUntil([&] {
+        const QImage shot = test::ScreenShot();
+        return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
+    })) << "the window is shown";
+    FrameScript script(*form);
+    int blueOnScreen = -1;
+    script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(), clBlue); });
+    form->Button1->click();
+    EXPECT_GT(blueOnScreen, 100) << "a held triangle";
+
+    const QImage shot = test::ScreenShot();
+    for (TColor color : {clBlue, clGreen, clRed, clNavy}) {
+        SCOPED_TRACE(color);
+        EXPECT_GT(test::CountPixels(form->Framebuffer(), color), 0);
+        EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form->Framebuffer(), color));
+    }
+}
+
+// A new size, asked for by the program or given by the window system, is a new surface
+// with the plain background: what a run drew is gone.
+TEST_F(CompactWindowTest, AResizedWindowGetsASurfaceOfItsSizeWithThePlainBackground) {
+    ASSERT_TRUE(SurfaceFollowsTheWindow());
+    form->Button1->click();
+    ASSERT_GT(test::CountPixels(form->Framebuffer(), clRed), 0);
+
+    form->showNormal();
+    form->resize(800, 600);
+    // sway tiles its windows: a tiled window keeps the size of its tile.
+    if (WindowManager() != QStringLiteral("sway")) {
+        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(800, 600); }))
+            << form->width() << "x" << form->height();
+    }
+    EXPECT_TRUE(SurfaceFollowsTheWindow())
+        << "surface " << form->ClientWidth() << "x" << form->ClientHeight() << ", window "
+        << form->width() << "x" << form->height();
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), clRed), 0);
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), DesktopColors().clBtnFace),
+              form->ClientWidth() * form->ClientHeight());
+}
+
+class DemonstratorWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnAWindowSystem())
+            GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
+        Application().OnException = [this](const std::exception& error) { errors << error.what(); };
+        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin"));
+        form = std::make_unique<demonstrator::TFrmMain>();
+        form->SetBusyWaitIterationsForTesting(0);
+        script = std::make_unique<FrameScript>(*form);
+    }
+    void TearDown() override { Application().OnException = nullptr; }
+
+    void Show() {
+        form->ShowMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
+        }));
+        // The first frame of the backdrop is on the screen.
+        ASSERT_TRUE(test::WaitUntil([&] {
+            const QImage shot = test::ScreenShot();
+            return !shot.isNull() &&
+                   PixelBuffer::Decode(shot.pixel(640, 512)) == DesktopColors().clMenuBar;
+        }));
+    }
+
+    // Types the text into the edit and presses Enter; returns when the run has ended.
+    void TypeAndEnter(const QString& text) {
+        form->Edit1->setFocus();
+        form->Edit1->clear();
+        QTest::keyClicks(form->Edit1, text);
+        QTest::keyClick(form->Edit1, Qt::Key_Return);
+    }
+
+    // The picture is kept from run to run: each composition is drawn over the one before.
+    testing::AssertionResult PictureIsTheComposition(const QString& text, double h) {
+        const QString path = dir.Path() + QStringLiteral("/F_") + text + QStringLiteral(".bmp");
+        std::string error;
+        const auto bmp = test::ReadBmpFile(path.toStdString(), &error);
+        if (!bmp)
+            return testing::AssertionFailure() << path.toStdString() << ": " << error;
+        if (!expected)
+            expected.emplace(form->ClientWidth(), form->ClientHeight(), clWhite);
+        test::DrawComposition(ComputeFigureLayout(form->Width(), form->Height(), h), h, *expected);
+        return test::SamePixels(test::ToPixelBuffer(*bmp), *expected);
+    }
+
+    // Pixels of the figure's area (left of the explanation) that no control covers.
+    template <typename Visit>
+    void ForEachFigurePixel(Visit visit) {
+        for (int y = 0; y < form->ClientHeight(); ++y)
+            for (int x = 100; x < 740; ++x)
+                if (!form->childAt(x, y))
+                    visit(x, y);
+    }
+
+    test::InTemporaryDirectory dir;
+    std::unique_ptr<demonstrator::TFrmMain> form;
+    std::unique_ptr<FrameScript> script;
+    std::optional<PixelBuffer> expected;
+    QStringList errors;
+};
+
+TEST_F(DemonstratorWindowTest, TheBorderlessWindowCoversTheScreen) {
+    Show();
+    const QRect screen = form->screen()->geometry();
+    EXPECT_EQ(form->frameGeometry().size(), screen.size())
+        << Describe(form->frameGeometry()).toStdString();
+    EXPECT_EQ(form->geometry().size(), screen.size());
+    EXPECT_EQ(form->Width(), 1280);
+    EXPECT_EQ(form->Height(), 1024);
+}
+
+// The olive corners of the backdrop show what lies below the window; clicks there pass too.
+TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
+    const QImage before = test::ScreenShot();
+    ASSERT_FALSE(before.isNull());
+    Show();
+    const QImage shot = test::ScreenShot();
+    ASSERT_EQ(shot.size(), QSize(1280, 1024));
+    const QPoint corners[] = {{2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}};
+    for (const QPoint& corner : corners) {
+        SCOPED_TRACE(Describe(QRect(corner, QSize(1, 1))).toStdString());
+        ASSERT_EQ(form->Framebuffer().Pixel(corner.x(), corner.y()), clOlive);
+        EXPECT_EQ(shot.pixel(corner), before.pixel(corner))
+            << std::hex << "shown 0x" << shot.pixel(corner) << ", below 0x" << before.pixel(corner);
+        EXPECT_NE(PixelBuffer::Decode(shot.pixel(corner)), clOlive);
+        EXPECT_FALSE(form->mask().contains(corner));
+    }
+    EXPECT_EQ(PixelBuffer::Decode(shot.pixel(640, 512)), DesktopColors().clMenuBar);
+    EXPECT_EQ(PixelBuffer::Decode(shot.pixel(640, 0)), clBlack) << "the backdrop's outline";
+    EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
+}
+
+// With erasing off the triangles pile up. Mid-run, the screen shows some of them, and nothing
+// blue that the framebuffer lacks; at the end of the run it shows the framebuffer exactly.
+TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
+    Show();
+    form->CheckBox->setChecked(false);
+    int blueOnScreen = 0;
+    int blueOnlyOnScreen = 0;
+    script->At(3000, [&] {
+        const QImage shot = test::ScreenShot();
+        ASSERT_FALSE(shot.isNull());
+        ForEachFigurePixel([&](int x, int y) {
+            if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
+                return;
+            ++blueOnScreen;
+            // A triangle is shown before the curves are drawn again over it.
+            const TColor drawn = form->Framebuffer().Pixel(x, y);
+            blueOnlyOnScreen += drawn != clBlue && drawn != clGreen && drawn != clRed;
+        });
+    });
+    TypeAndEnter(QStringLiteral("0,5"));
+    ASSERT_EQ(script->Frames(), test::FramesOfFullRun());
+    EXPECT_GT(blueOnScreen, 1000);
+    EXPECT_EQ(blueOnlyOnScreen, 0);
+
+    // Before the event loop turns again, and with it the repaint that the picture brings.
+    const QImage shot = test::ScreenShot();
+    ASSERT_FALSE(shot.isNull());
+    int differences = 0;
+    int blue = 0;
+    ForEachFigurePixel([&](int x, int y) {
+        const TColor drawn = form->Framebuffer().Pixel(x, y);
+        // The olive corners show what lies below.
+        differences += drawn != clOlive && PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
+        blue += drawn == clBlue;
+    });
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(blue, 100'000);
+
+    // Then the background comes back.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        const QImage later = test::ScreenShot();
+        return !later.isNull() &&
+               PixelBuffer::Decode(later.pixel(246, 492)) == DesktopColors().clMenuBar;
+    }));
+}
+
+TEST_F(DemonstratorWindowTest, AWholeRunWritesItsPictureAndEscStopsTheNext) {
+    Show();
+    TypeAndEnter(QStringLiteral("0,5"));
+    EXPECT_EQ(script->Frames(), test::FramesOfFullRun());
+    EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+
+    const int before = script->Frames();
+    script->At(before + 10, [&] { test::PostKey(*form, Qt::Key_Escape, QStringLiteral("\x1b")); });
+    TypeAndEnter(QStringLiteral("-0,25"));
+    EXPECT_EQ(script->Frames() - before, 11) << "stopped at the end of frame 10";
+    EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("-0,25"), -0.25));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// Last: the program has ended after it.
+TEST_F(DemonstratorWindowTest, ClosingTheWindowEndsTheProgram) {
+    Show();
+    ASSERT_FALSE(Application().Terminated());
+    form->windowHandle()->close();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(Application().Run(), 0);
+}
+
+}  // namespace
+}  // namespace tamrin

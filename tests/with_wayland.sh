@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs a command as a client of a private headless Wayland compositor with one 1280 x 1024
+# output: weston (Qt draws the window frames) or sway (the compositor draws them).
+# Exits 77 (the test is skipped) when the compositor is not installed.
+#   tests/with_wayland.sh weston|sway command [arguments...]
+# TAMRIN_TEST_COMPOSITOR names the compositor for the command; TAMRIN_TEST_SCREENSHOT is a
+# command that writes a screenshot of the whole output as PNG to the file named after it.
+set -euo pipefail
+
+readonly compositor="${1:-}"
+shift || true
+case "$compositor" in
+weston) tools=(weston weston-screenshooter) ;;
+sway) tools=(sway grim setpriv) ;;
+*)
+    echo "usage: $0 weston|sway command [arguments...]" >&2
+    exit 2
+    ;;
+esac
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed" >&2
+        exit 77
+    fi
+done
+
+scratch="$(mktemp -d)"
+chmod 0755 "$scratch"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Waits up to ten seconds for the compositor's socket to appear in the runtime folder; sets
+# socket to its name.
+await_socket() {
+    for _ in $(seq 200); do
+        for path in "$runtime"/wayland-* "$runtime/$socket"; do
+            if [ -S "$path" ]; then
+                socket="$(basename "$path")"
+                return 0
+            fi
+        done
+        sleep 0.05
+    done
+    echo "timed out waiting for $1; its log:" >&2
+    cat "$scratch"/*.log >&2 || true
+    exit 1
+}
+
+# The compositor's own folder, private to whoever runs it.
+runtime="$scratch/runtime"
+mkdir -m 0700 "$runtime"
+# Unique among compositors started at the same time (ctest runs tests in parallel).
+socket="tamrin-$$-$RANDOM"
+
+start_weston() {
+    # The desktop shell without its panel: the whole output is the windows' area. (The kiosk
+    # shell never maps a window where there is no seat.) --debug lets weston-screenshooter in.
+    # No fading in or out either: a screenshot shows the windows as they are.
+    cat >"$scratch/weston.ini" <<'INI'
+[shell]
+panel-position=none
+background-color=0xff204080
+startup-animation=none
+animation=none
+close-animation=none
+INI
+    XDG_RUNTIME_DIR="$runtime" weston --config="$scratch/weston.ini" \
+        --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
+        --socket="$socket" --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
+    pids+=($!)
+}
+
+start_sway() {
+    # sway refuses to run as root: run it as nobody, in a runtime folder nobody owns. The
+    # socket stays open to the root client.
+    local user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        chown 65534:65534 "$runtime"
+    fi
+    # sway decorates every window whose client asks for nothing, and Qt asks nothing for a
+    # frameless window: Tamrin's borderless window goes without by a rule, as a user's would.
+    cat >"$scratch/sway.config" <<'EOF'
+output HEADLESS-1 resolution 1280x1024
+for_window [app_id="^tamrin$"] border none
+EOF
+    chmod 0644 "$scratch/sway.config"
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${user[@]}" sway -c "$scratch/sway.config" >"$scratch/sway.log" 2>&1 &
+    pids+=($!)
+}
+
+"start_$compositor"
+# sway names its socket itself; the runtime folder is private, so it is the only one there.
+await_socket "$compositor"
+
+# The client's runtime folder is its own (Qt wants one its user owns); it finds the
+# compositor by the socket's full path.
+mkdir -m 0700 "$scratch/client"
+export XDG_RUNTIME_DIR="$scratch/client" WAYLAND_DISPLAY="$runtime/$socket" QT_QPA_PLATFORM=wayland
+# Headless weston has no seat: Qt's text input would crash on the missing input device.
+export QT_IM_MODULE=none
+export TAMRIN_TEST_COMPOSITOR="$compositor"
+export TAMRIN_TEST_SCREENSHOT="$(cd "$(dirname "$0")" && pwd)/wayland_screenshot.sh"
+unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+
+"$@"
