@@ -5,6 +5,7 @@
 #include "frame_loop.h"
 #include "window_surface.h"
 
+#include <QRect>
 #include <QRegion>
 #include <QWidget>
 
@@ -43,6 +44,10 @@ public:
     // Maximised over the screen's available area, also when no window manager runs.
     void ShowMaximized();
 
+    // Where the window is and how large it is, frame included, whenever it is neither
+    // maximised nor minimised (logical pixels). Kept as the window manager's frame changes.
+    void SetNormalFrameGeometry(const QRect& frame);
+
     // The background comes back at the next turn of the event loop.
     void InvalidateBackground();
 
@@ -74,14 +79,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void WatchForReexposure();
+    void RestoreBackgroundIn(const QRegion& logical);
+    void FollowDevicePixelRatio();
     void CoverScreenIfMaximizingWasIgnored();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
     int ToDevice(int logical) const;
     QRegion ToLogical(const QRegion& device) const;
+    QRegion ToDevice(const QRegion& logical) const;
     QRegion ChildrenArea() const;
 
     FormBorder border_;
@@ -89,6 +99,7 @@ private:
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;
+    QObject* exposureWatch_ = nullptr;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
 };

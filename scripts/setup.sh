@@ -9,7 +9,7 @@ readonly action="${1:-}"
 readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox xcompmgr xdotool
     clang libclang-rt-dev desktop-file-utils)
 
 usage() {

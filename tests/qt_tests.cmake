@@ -94,10 +94,10 @@ gtest_discover_tests(robustness_tests
     DISCOVERY_TIMEOUT 30
 )
 
-# TamrinCompact's window on an X server, with no window manager and with openbox.
+# TamrinCompact's window on an X server: no window manager, openbox, openbox with a compositor.
 add_executable(compact_x11_tests compact_x11_test.cpp)
 target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)
-foreach(wm none openbox)
+foreach(wm none openbox openbox+xcompmgr)
     add_test(NAME CompactOnX11Test.WindowManager-${wm}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh ${wm} $<TARGET_FILE:compact_x11_tests>)
     set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
