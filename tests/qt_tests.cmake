@@ -76,6 +76,16 @@ foreach(scale 1 1.5 2)
     )
 endforeach()
 
+# A window moved between screens of scale 1 and 2.
+add_executable(screen_scale_tests screen_scale_test.cpp)
+target_link_libraries(screen_scale_tests PRIVATE tamrin_gui_test_support)
+gtest_discover_tests(screen_scale_tests
+    PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-two-scales.json"
+        TIMEOUT 120
+    DISCOVERY_TIMEOUT 30
+)
+
 # Hostile input and faults: both programs' windows, by their folders.
 add_executable(robustness_tests
     demonstrator_robustness_test.cpp
