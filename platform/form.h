@@ -18,11 +18,12 @@ enum class FormBorder { Sizeable, None };
 
 // A program's window. What the program draws goes to the window surface, a framebuffer in
 // device pixels shown underneath the child controls (which paint their own background). The
-// window keeps nothing: when the background is invalidated, and when the window is resized,
-// the background comes back and what was drawn is gone. Paint events that Qt sends for its own
-// reasons only show the framebuffer again; a flush that Qt makes for its own reasons (a
-// control's blinking text cursor) carries what was drawn since the last present, and counts as
-// one.
+// window keeps nothing: when the background is invalidated, when the window is resized or
+// changes scale, and where the window system exposes it again (X11 without a compositor, after
+// it was covered or minimised), the background comes back and what was drawn is gone. Paint events
+// that Qt sends for its own reasons only show the framebuffer again; a flush that Qt makes for its
+// own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
+// counts as one.
 class TForm : public QWidget {
     Q_OBJECT
 
