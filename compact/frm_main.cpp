@@ -25,9 +25,8 @@ double ExtendedSum(double a, long double b) {
 
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
     ApplyProgramWindowLook(*this);
-    // The size it has when it is not maximised.
-    move(2, 268);
-    resize(1017, 480);
+    // Where it is and how large, frame included, when it is not maximised.
+    SetNormalFrameGeometry(QRect(2, 268, 1017, 480));
 
     Button1 = new QPushButton(QStringLiteral("V"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -4,6 +4,8 @@
 #include "wayland_transfer.h"
 #include "xcb_transfer.h"
 
+#include "normal_frame_geometry.h"
+
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,8 +13,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +27,62 @@ namespace {
 // Qt's raster engine shares out a copy of 96 rows or more among its thread pool; waking the
 // threads costs far more than copying the few tiles of a present, so bands stay below that.
 constexpr int kRowsPerCopy = 64;
+
+// Qt answers the window system's exposures of a window from its backing store, which keeps the
+// old picture. This hands them to the form first, but for the first one, which shows a window
+// that has lost nothing yet. A region exposed again while the window stays exposed comes as a
+// paint event of the window's handle; a window shown again after it was hidden (minimised,
+// unmapped) is exposed as a whole.
+class ExposureWatch : public QObject {
+public:
+    using Handler = std::function<void(const QRegion& logical)>;
+
+    ExposureWatch(QWidget& form, Handler reexposed)
+        : QObject(&form), form_(form), reexposed_(std::move(reexposed)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::Paint && exposedBefore_)
+            reexposed_(static_cast<QPaintEvent*>(event)->region());
+        if (event->type() == QEvent::Expose) {
+            // Still exposed: the same exposure's paint event came first.
+            const bool shownAgain = window->isExposed() && !exposed_;
+            if (shownAgain && exposedBefore_)
+                reexposed_(form_.rect());
+            exposed_ = window->isExposed();
+            exposedBefore_ = exposedBefore_ || exposed_;
+        }
+        return false;
+    }
+
+private:
+    QWidget& form_;
+    Handler reexposed_;
+    bool exposed_ = false;
+    bool exposedBefore_ = false;
+};
+
+enum class Scaling { Multiply, Divide };
+
+// The region in the other unit: every pixel there that holds part of one of its rectangles.
+QRegion ScaledOutward(const QRegion& region, qreal ratio, Scaling scaling) {
+    if (ratio == 1)
+        return region;
+    const auto scaled = [&](int coordinate) {
+        return scaling == Scaling::Multiply ? coordinate * ratio : coordinate / ratio;
+    };
+    QRegion result;
+    for (const QRect& rect : region) {
+        const int left = int(std::floor(scaled(rect.left())));
+        const int top = int(std::floor(scaled(rect.top())));
+        const int right = int(std::ceil(scaled(rect.right() + 1)));
+        const int bottom = int(std::ceil(scaled(rect.bottom() + 1)));
+        result += QRect(left, top, right - left, bottom - top);
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -65,6 +125,10 @@ void TForm::ShowMaximized() {
     else if (!isVisible())
         geometryBeforeMaximizing_ = geometry();
     showMaximized();
+}
+
+void TForm::SetNormalFrameGeometry(const QRect& frame) {
+    KeepNormalFrameGeometry(*this, frame);
 }
 
 void TForm::InvalidateBackground() {
@@ -123,6 +187,10 @@ bool TForm::event(QEvent* event) {
     // asking for an update, keeps Qt from posting a request of its own for the next turn.
     if (event->type() == QEvent::UpdateRequest)
         Present();
+    // Moved to a screen of another scale, the window can keep its logical size and get no
+    // resize event; a paint is the last moment to notice before the old framebuffer shows.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Paint)
+        FollowDevicePixelRatio();
     // A surface of the window system's that was hidden or moved to another screen may be gone
     // or have another scale: the next paint sets the transfer up anew.
     const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
@@ -182,6 +250,63 @@ void TForm::closeEvent(QCloseEvent* event) {
     // As the exit button: a run in progress finishes first, then the program ends.
     event->ignore();
     Application().Terminate();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    WatchForReexposure();
+    QWidget::showEvent(event);
+}
+
+void TForm::WatchForReexposure() {
+    // Only X11 throws away what a covered or unmapped window showed and asks for it again (a
+    // compositor there keeps it and asks for nothing). A Wayland compositor and the offscreen
+    // platform keep every window's buffer; their exposures only say that a window is shown.
+    QWindow* window = windowHandle();
+    if (!window || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
+    if (!exposureWatch_)
+        exposureWatch_ = new ExposureWatch(
+            *this, [this](const QRegion& logical) { RestoreBackgroundIn(logical); });
+    // Installing the same filter again only moves it to the front.
+    window->installEventFilter(exposureWatch_);
+}
+
+void TForm::RestoreBackgroundIn(const QRegion& logical) {
+    PixelGrid& pixels = surface_.Pixels();
+    const QRegion device = ToDevice(logical) & QRect(0, 0, pixels.Width(), pixels.Height());
+    if (device.isEmpty())
+        return;
+    PixelBuffer background(pixels.Width(), pixels.Height());
+    TCanvas canvas(background);
+    PaintBackground(canvas);
+    // Rows that hold only background already keep the screen as it is: an exposure that
+    // lost nothing costs no repaint.
+    QRegion restored;
+    const PixelBuffer& source = background;
+    const PixelGrid& current = pixels;
+    for (const QRect& rect : device) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const std::uint32_t* from = source.Scanline(y) + rect.left();
+            if (std::equal(from, from + rect.width(), current.Scanline(y) + rect.left()))
+                continue;
+            std::copy_n(from, rect.width(), pixels.Scanline(y) + rect.left());
+            restored += QRect(rect.left(), y, rect.width(), 1);
+        }
+    }
+    if (restored.isEmpty())
+        return;
+    UpdateColorKeyMask();
+    // Into the backing store before Qt flushes the exposed region from it.
+    repaint(ToLogical(restored));
+}
+
+void TForm::FollowDevicePixelRatio() {
+    const int width = ToDevice(this->width());
+    const int height = ToDevice(this->height());
+    if (surface_.Pixels().Width() == width && surface_.Pixels().Height() == height)
+        return;
+    surface_.Resize(width, height);
+    RestoreBackground();
 }
 
 void TForm::CoverScreenIfMaximizingWasIgnored() {
@@ -275,35 +400,11 @@ int TForm::ToDevice(int logical) const {
 }
 
 QRegion TForm::ToLogical(const QRegion& device) const {
-    const qreal ratio = devicePixelRatioF();
-    if (ratio == 1)
-        return device;
-    // Every logical pixel that holds part of a device rectangle belongs to the result.
-    QRegion logical;
-    for (const QRect& rect : device) {
-        const int left = int(std::floor(rect.left() / ratio));
-        const int top = int(std::floor(rect.top() / ratio));
-        const int right = int(std::ceil((rect.right() + 1) / ratio));
-        const int bottom = int(std::ceil((rect.bottom() + 1) / ratio));
-        logical += QRect(left, top, right - left, bottom - top);
-    }
-    return logical;
+    return ScaledOutward(device, devicePixelRatioF(), Scaling::Divide);
 }
 
 QRegion TForm::ToDevice(const QRegion& logical) const {
-    const qreal ratio = devicePixelRatioF();
-    if (ratio == 1)
-        return logical;
-    // Every device pixel that a logical rectangle touches belongs to the result.
-    QRegion device;
-    for (const QRect& rect : logical) {
-        const int left = int(std::floor(rect.left() * ratio));
-        const int top = int(std::floor(rect.top() * ratio));
-        const int right = int(std::ceil((rect.right() + 1) * ratio));
-        const int bottom = int(std::ceil((rect.bottom() + 1) * ratio));
-        device += QRect(left, top, right - left, bottom - top);
-    }
-    return device;
+    return ScaledOutward(logical, devicePixelRatioF(), Scaling::Multiply);
 }
 
 QRegion TForm::ChildrenAreaInDevicePixels() const {

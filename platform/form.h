@@ -6,6 +6,7 @@
 #include "presenter.h"
 #include "window_surface.h"
 
+#include <QRect>
 #include <QRegion>
 #include <QWidget>
 
@@ -19,11 +20,12 @@ enum class FormBorder { Sizeable, None };
 
 // A program's window. What the program draws goes to the window surface, a framebuffer in
 // device pixels shown underneath the child controls (which paint their own background). The
-// window keeps nothing: when the background is invalidated, and when the window is resized,
-// the background comes back and what was drawn is gone. Paint events that Qt sends for its own
-// reasons only show the framebuffer again; a flush that Qt makes for its own reasons (a
-// control's blinking text cursor) carries what was drawn since the last present, and counts as
-// one.
+// window keeps nothing: when the background is invalidated, when the window is resized or
+// changes scale, and where the window system exposes it again (X11 without a compositor, after
+// it was covered or minimised), the background comes back and what was drawn is gone. Paint events
+// that Qt sends for its own reasons only show the framebuffer again; a flush that Qt makes for its
+// own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
+// counts as one.
 class TForm : public QWidget {
     Q_OBJECT
 
@@ -44,6 +46,10 @@ public:
 
     // Maximised over the screen's available area, also when no window manager runs.
     void ShowMaximized();
+
+    // Where the window is and how large it is, frame included, whenever it is neither
+    // maximised nor minimised (logical pixels). Kept as the window manager's frame changes.
+    void SetNormalFrameGeometry(const QRect& frame);
 
     // The background comes back at the next turn of the event loop.
     void InvalidateBackground();
@@ -91,8 +97,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void WatchForReexposure();
+    void RestoreBackgroundIn(const QRegion& logical);
+    void FollowDevicePixelRatio();
     void CoverScreenIfMaximizingWasIgnored();
     void RestoreBackground();
     void UpdateColorKeyMask();
@@ -113,6 +123,7 @@ private:
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;
+    QObject* exposureWatch_ = nullptr;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;

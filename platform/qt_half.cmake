@@ -13,6 +13,7 @@ add_library(tamrin_platform_qt STATIC
     display.h display.cpp
     fonts.h fonts.cpp
     form.h form.cpp
+    normal_frame_geometry.h normal_frame_geometry.cpp
     image.h image.cpp
     key_press.h
     picture_file.h picture_file.cpp

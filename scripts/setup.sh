@@ -16,7 +16,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-d
 # cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
-    weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
+    xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils locales)
 
 usage() {

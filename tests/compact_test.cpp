@@ -238,7 +238,8 @@ TEST(CompactWindowTest, TheSurfaceCoversTheWindowOnceTheWindowSystemMaximisesIt)
 }
 
 // Run with a window frame (the offscreen platform's fake 2-pixel margins): the layout comes
-// from the outer size, S = 1024 - 40, though the client area is smaller.
+// from the outer size, S = 1024 - 40 maximised, though the client area is smaller. Not
+// maximised, the frame has the design position and outer size, and S = 480 - 40.
 TEST(CompactFramedTest, TheLayoutComesFromTheOuterSizeFrameIncluded) {
     auto form = std::make_unique<TFrmMain>();
     form->SetBusyWaitIterationsForTesting(0);
@@ -248,13 +249,29 @@ TEST(CompactFramedTest, TheLayoutComesFromTheOuterSizeFrameIncluded) {
     ASSERT_EQ(form->Height(), 1024);
     ASSERT_LT(form->ClientHeight(), 1024);
 
-    form->Button1->click();
-    const PixelBuffer& surface = form->Framebuffer();
-    int right = -1;
-    for (int x = 0; x < surface.Width(); ++x)
-        if (surface.Pixel(x, 492) == clRed)
-            right = x;
-    EXPECT_EQ(right + 1, 1024 - 40) << "the circle's box is (0, 0, S, S)";
+    // The circle's box is (0, 0, S, S): its middle row, S / 2, reaches x = S - 1.
+    const auto sizeOfRunsCircle = [&] {
+        form->Button1->click();
+        const PixelBuffer& surface = form->Framebuffer();
+        const int middle = (form->Height() - 40) / 2;
+        int right = -1;
+        for (int x = 0; x < surface.Width(); ++x)
+            if (surface.Pixel(x, middle) == clRed)
+                right = x;
+        return right + 1;
+    };
+    EXPECT_EQ(sizeOfRunsCircle(), 1024 - 40);
+
+    form->showNormal();
+    const QRect design(2, 268, 1017, 480);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->frameGeometry() == design; }))
+        << "frame " << form->frameGeometry().x() << "," << form->frameGeometry().y() << " "
+        << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+    EXPECT_EQ(form->Width(), 1017);
+    EXPECT_EQ(form->Height(), 480);
+    EXPECT_LT(form->ClientWidth(), 1017);
+    EXPECT_LT(form->ClientHeight(), 480);
+    EXPECT_EQ(sizeOfRunsCircle(), 480 - 40);
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ foreach(scale 1 1.5 2)
     )
 endforeach()
 
+# A window moved between screens of scale 1 and 2.
+add_executable(screen_scale_tests screen_scale_test.cpp)
+target_link_libraries(screen_scale_tests PRIVATE tamrin_gui_test_support)
+gtest_discover_tests(screen_scale_tests
+    PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-two-scales.json"
+        TIMEOUT 120
+    DISCOVERY_TIMEOUT 30
+)
+
 # Hostile input and faults: both programs' windows, by their folders.
 add_executable(robustness_tests
     demonstrator_robustness_test.cpp
@@ -106,12 +116,13 @@ target_link_libraries(floating_point_error_tests PRIVATE tamrin_demonstrator tam
 tamrin_add_gui_tests(floating_point_error_tests)
 
 # Both programs' windows on real window systems: an X server with no window manager and with
-# openbox, and the Wayland compositors weston and sway. Each set-up is one process.
+# openbox, with openbox and a compositor, and the Wayland compositors weston and sway. Each
+# set-up is one process.
 add_executable(window_system_tests window_system_test.cpp window_system.h window_system.cpp)
 target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
     tamrin_gui_test_support)
-foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
+foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:sway)
     string(REPLACE ":" ";" parts "${setup}")
     list(GET parts 0 platform)
     list(GET parts 1 manager)
@@ -126,6 +137,19 @@ foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
         COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>)
     set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
         ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=${leaks}"
+        SKIP_RETURN_CODE 77
+        TIMEOUT 120)
+endforeach()
+
+# What an X server exposes of TamrinCompact's window again: no window manager, openbox, openbox
+# with a compositor (which exposes nothing).
+add_executable(compact_x11_tests compact_x11_test.cpp)
+target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)
+foreach(wm none openbox openbox+xcompmgr)
+    add_test(NAME CompactOnX11Test.WindowManager-${wm}
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh ${wm} $<TARGET_FILE:compact_x11_tests>)
+    set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
+        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${wm};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
         SKIP_RETURN_CODE 77
         TIMEOUT 120)
 endforeach()

@@ -1,5 +1,7 @@
 #include "window_system.h"
 
+#include "form.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -20,7 +22,8 @@ bool FramesAreOutsideQtsKnowledge() {
     return WindowManager() == QStringLiteral("sway");
 }
 
-QImage ScreenShot() {
+QImage ScreenShot(TForm& form) {
+    form.WaitForPresentsForTesting();
     if (QGuiApplication::platformName() == QStringLiteral("xcb"))
         return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     // A Wayland client cannot read the output itself; with_wayland.sh names a program that can.

@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QString>
 
+namespace tamrin {
+class TForm;
+}
+
 namespace tamrin::test {
 
 // The window manager or compositor that TAMRIN_TEST_WINDOW_MANAGER names: none (a bare X
@@ -16,9 +20,9 @@ bool WindowsAreManaged();
 // The frame is drawn by the compositor, outside what Qt knows of the window (sway).
 bool FramesAreOutsideQtsKnowledge();
 
-// What the screen shows now, all of it, at the window system's own pixels: read back from the
-// X server, or taken by a separate screenshot program from the Wayland compositor's output.
-// A null image on failure.
-QImage ScreenShot();
+// What the screen shows, all of it, at the window system's own pixels, once every present the
+// form has made has gone to the window system: read back from the X server, or taken by a
+// separate screenshot program from the Wayland compositor's output. A null image on failure.
+QImage ScreenShot(TForm& form);
 
 }  // namespace tamrin::test

@@ -104,7 +104,7 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
         EXPECT_LE(client.width(), area.width());
         QImage shot;
         EXPECT_TRUE(test::WaitUntil([&] {
-            shot = test::ScreenShot();
+            shot = test::ScreenShot(*form);
             return !shot.isNull() && PixelBuffer::Decode(shot.pixel(100, area.height() / 2)) ==
                                          DesktopColors().clBtnFace;
         })) << "the window is shown";
@@ -120,10 +120,12 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
     const int shorter = std::min(form->Width(), form->Height());
     EXPECT_EQ(FigureSizeOnSurface(form->Framebuffer(), (shorter - 40) / 2), shorter - 40);
 
+    // Un-maximised, it has its design place and outer size, frame included.
     if (WindowManager() == QStringLiteral("openbox")) {
         form->showNormal();
-        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(1017, 480); }))
-            << form->width() << "x" << form->height();
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return form->frameGeometry() == QRect(2, 268, 1017, 480);
+        })) << Describe(form->frameGeometry()).toStdString();
     }
 }
 
@@ -141,16 +143,16 @@ int CountOnScreen(const QImage& shot, TColor color) {
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     ASSERT_TRUE(SurfaceFollowsTheWindow());
     ASSERT_TRUE(test::WaitUntil([&] {
-        const QImage shot = test::ScreenShot();
+        const QImage shot = test::ScreenShot(*form);
         return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
     })) << "the window is shown";
     FrameScript script(*form);
     int blueOnScreen = -1;
-    script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(), clBlue); });
+    script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(*form), clBlue); });
     form->Button1->click();
     EXPECT_GT(blueOnScreen, 100) << "a held triangle";
 
-    const QImage shot = test::ScreenShot();
+    const QImage shot = test::ScreenShot(*form);
     for (TColor color : {clBlue, clGreen, clRed, clNavy}) {
         SCOPED_TRACE(color);
         EXPECT_GT(test::CountPixels(form->Framebuffer(), color), 0);
@@ -201,7 +203,7 @@ protected:
         }));
         // The first frame of the backdrop is on the screen.
         ASSERT_TRUE(test::WaitUntil([&] {
-            const QImage shot = test::ScreenShot();
+            const QImage shot = test::ScreenShot(*form);
             return !shot.isNull() &&
                    PixelBuffer::Decode(shot.pixel(640, 512)) == DesktopColors().clMenuBar;
         }));
@@ -256,10 +258,10 @@ TEST_F(DemonstratorWindowTest, TheBorderlessWindowCoversTheScreen) {
 
 // The olive corners of the backdrop show what lies below the window; clicks there pass too.
 TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
-    const QImage before = test::ScreenShot();
+    const QImage before = test::ScreenShot(*form);
     ASSERT_FALSE(before.isNull());
     Show();
-    const QImage shot = test::ScreenShot();
+    const QImage shot = test::ScreenShot(*form);
     ASSERT_EQ(shot.size(), QSize(1280, 1024));
     const QPoint corners[] = {{2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}};
     for (const QPoint& corner : corners) {
@@ -283,7 +285,7 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     int blueOnScreen = 0;
     int blueOnlyOnScreen = 0;
     script->At(3000, [&] {
-        const QImage shot = test::ScreenShot();
+        const QImage shot = test::ScreenShot(*form);
         ASSERT_FALSE(shot.isNull());
         ForEachFigurePixel([&](int x, int y) {
             if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
@@ -300,7 +302,7 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     EXPECT_EQ(blueOnlyOnScreen, 0);
 
     // Before the event loop turns again, and with it the repaint that the picture brings.
-    const QImage shot = test::ScreenShot();
+    const QImage shot = test::ScreenShot(*form);
     ASSERT_FALSE(shot.isNull());
     int differences = 0;
     int blue = 0;
@@ -315,7 +317,7 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
 
     // Then the background comes back.
     EXPECT_TRUE(test::WaitUntil([&] {
-        const QImage later = test::ScreenShot();
+        const QImage later = test::ScreenShot(*form);
         return !later.isNull() &&
                PixelBuffer::Decode(later.pixel(246, 492)) == DesktopColors().clMenuBar;
     }));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a command on a private Xvfb screen of 1280 x 1024, either with no window manager at all
-# or with openbox managing the windows. Exits 77 (the test is skipped) when either is missing.
-#   tests/with_xvfb.sh none|openbox command [arguments...]
+# Runs a command on a private Xvfb screen of 1280 x 1024, either with no window manager at all,
+# with openbox managing the windows, or with openbox and the compositor xcompmgr, which keeps
+# every window's contents. Exits 77 (the test is skipped) when a program it needs is missing.
+#   tests/with_xvfb.sh none|openbox|openbox+xcompmgr command [arguments...]
 set -euo pipefail
 
 readonly wm="${1:-}"
@@ -9,8 +10,9 @@ shift || true
 case "$wm" in
 none) tools=(Xvfb) ;;
 openbox) tools=(Xvfb openbox) ;;
+openbox+xcompmgr) tools=(Xvfb openbox xcompmgr xdotool) ;;
 *)
-    echo "usage: $0 none|openbox command [arguments...]" >&2
+    echo "usage: $0 none|openbox|openbox+xcompmgr command [arguments...]" >&2
     exit 2
     ;;
 esac
@@ -52,11 +54,27 @@ export DISPLAY=":$(head -n1 "$scratch/display")"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 export QT_QPA_PLATFORM=xcb
 
-if [ "$wm" = openbox ]; then
+if [ "$wm" != none ]; then
     # It runs the start-up command once it manages the screen.
     openbox --startup "sh -c 'echo ready >$scratch/wm'" >"$scratch/wm.log" 2>&1 &
     pids+=($!)
     await "$scratch/wm" openbox
+fi
+
+if [ "$wm" = openbox+xcompmgr ]; then
+    xcompmgr >"$scratch/compositor.log" 2>&1 &
+    pids+=($!)
+    # It names a window of its own just before it takes the compositing manager's selection
+    # and starts redirecting the windows.
+    for _ in $(seq 200); do
+        xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    xdotool search --name '^xcompmgr$' >/dev/null 2>&1 || {
+        echo "timed out waiting for xcompmgr" >&2
+        cat "$scratch/compositor.log" >&2
+        exit 1
+    }
 fi
 
 "$@"

@@ -1,0 +1,151 @@
+// What an X server exposes of TamrinCompact's window again (Xvfb, run by with_xvfb.sh with no
+// window manager, with openbox, and with openbox and a compositor; TAMRIN_TEST_WINDOW_MANAGER
+// says which) gets its background back. Skipped on any other platform.
+
+#include "frm_main.h"
+
+#include "application.h"
+#include "desktop_colors.h"
+#include "gui_support.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace tamrin {
+namespace {
+
+using compact::TFrmMain;
+
+// The controls' row at the top of the client area; the figure is drawn below it too, but
+// what is left of it there is not needed to tell a drawing from the background.
+constexpr int kControlsRowHeight = 30;
+
+class CompactOnX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "needs an X server: run by with_xvfb.sh";
+        form.SetBusyWaitIterationsForTesting(0);
+    }
+
+    static QString Desktop() { return qEnvironmentVariable("TAMRIN_TEST_WINDOW_MANAGER"); }
+    static bool WindowManagerRuns() { return Desktop() != QStringLiteral("none"); }
+    // A compositor keeps every window's contents: nothing is ever exposed again.
+    static bool CompositorRuns() { return Desktop().endsWith(QStringLiteral("+xcompmgr")); }
+
+    // Shown maximised, after a run whose end stays drawn, on the screen too.
+    void ShowAfterARun() {
+        form.ShowMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(test::WaitUntil([&] { return form.isMaximized() && form.width() > 1000; }));
+        QCoreApplication::processEvents();
+        form.Edit1->setText(QStringLiteral("0,5"));
+        form.Button1->click();
+        ASSERT_GT(DrawnInFramebuffer(), 10000);
+        ASSERT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == DrawnInFramebuffer(); }))
+            << DrawnOnScreen() << " drawn pixels on the screen, " << DrawnInFramebuffer()
+            << " in the framebuffer";
+    }
+
+    // The pixels of the framebuffer, below the controls' row, that are not the background.
+    int DrawnInFramebuffer() const {
+        const PixelBuffer& surface = form.Framebuffer();
+        int drawn = 0;
+        for (int y = kControlsRowHeight; y < surface.Height(); ++y)
+            for (int x = 0; x < surface.Width(); ++x)
+                drawn += surface.Pixel(x, y) != DesktopColors().clBtnFace;
+        return drawn;
+    }
+
+    // What the screen shows where the window's client area is.
+    QImage ClientAreaOnScreen() const {
+        const QPoint origin = form.mapToGlobal(QPoint(0, 0));
+        return form.screen()
+            ->grabWindow(0, origin.x(), origin.y(), form.width(), form.height())
+            .toImage();
+    }
+
+    // The same as DrawnInFramebuffer, on the screen.
+    int DrawnOnScreen() const {
+        const QImage shot = ClientAreaOnScreen();
+        int drawn = 0;
+        for (int y = kControlsRowHeight; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += PixelBuffer::Decode(shot.pixel(x, y)) != DesktopColors().clBtnFace;
+        return drawn;
+    }
+
+    // Once this returns, the X server and the window manager have dealt with everything asked
+    // of them before, and what they sent this program has been handled: a new window's
+    // exposure comes after theirs.
+    static void SettleWindowSystem() {
+        QWidget probe;
+        probe.setGeometry(0, 0, 8, 8);
+        probe.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+        QCoreApplication::processEvents();
+    }
+
+    TFrmMain form;
+};
+
+// Another window maximised over the drawing and then closed: where no compositor keeps the
+// window's contents, the window system exposes it again and the background comes back; a
+// compositor exposes nothing, and the drawing stays, as a repaint never happened.
+TEST_F(CompactOnX11Test, AWindowCoveringTheDrawingAndClosedAgainBringsBackTheBackground) {
+    ShowAfterARun();
+    const int drawn = DrawnInFramebuffer();
+    {
+        QWidget cover;
+        cover.setAutoFillBackground(true);
+        QPalette palette = cover.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        cover.setPalette(palette);
+        cover.setGeometry(form.screen()->availableGeometry());
+        cover.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        const QPoint middle(form.width() / 2, form.height() / 2);
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return ClientAreaOnScreen().pixel(middle) == QColor(Qt::white).rgb();
+        })) << "the other window is on the screen";
+    }
+    SettleWindowSystem();
+    if (CompositorRuns()) {
+        EXPECT_EQ(DrawnInFramebuffer(), drawn);
+        EXPECT_EQ(DrawnOnScreen(), drawn);
+        return;
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
+        << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))
+        << DrawnOnScreen() << " drawn pixels left on the screen";
+}
+
+// Minimised and restored (to its maximised size, so that no resize restores anything): the
+// window was unmapped and is exposed as a whole.
+TEST_F(CompactOnX11Test, MinimisingAndRestoringBringsBackTheBackground) {
+    if (!WindowManagerRuns())
+        GTEST_SKIP() << "nothing minimises a window without a window manager";
+    ShowAfterARun();
+    const QSize size = form.size();
+    form.showMinimized();
+    ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
+    form.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SettleWindowSystem();
+    EXPECT_EQ(form.size(), size);
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
+        << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))
+        << DrawnOnScreen() << " drawn pixels left on the screen";
+}
+
+}  // namespace
+}  // namespace tamrin
