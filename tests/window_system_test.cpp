@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <memory>
 #include <optional>
 
@@ -152,12 +155,20 @@ TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     form->Button1->click();
     EXPECT_GT(blueOnScreen, 100) << "a held triangle";
 
-    const QImage shot = test::ScreenShot(*form);
-    for (TColor color : {clBlue, clGreen, clRed, clNavy}) {
-        SCOPED_TRACE(color);
-        EXPECT_GT(test::CountPixels(form->Framebuffer(), color), 0);
-        EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form->Framebuffer(), color));
-    }
+    // A compositor shows a window's new pixels at its next repaint of the screen, not at once.
+    const TColor ending[] = {clBlue, clGreen, clRed, clNavy};
+    for (TColor color : ending)
+        EXPECT_GT(test::CountPixels(form->Framebuffer(), color), 0) << color;
+    QImage shot;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        shot = test::ScreenShot(*form);
+        return std::all_of(std::begin(ending), std::end(ending), [&](TColor color) {
+            return CountOnScreen(shot, color) == test::CountPixels(form->Framebuffer(), color);
+        });
+    }));
+    for (TColor color : ending)
+        EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form->Framebuffer(), color))
+            << color;
 }
 
 // A new size, asked for by the program or given by the window system, is a new surface
