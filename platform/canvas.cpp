@@ -54,25 +54,6 @@ std::optional<RowRange> VisibleRows(const Box& box, const PixelGrid& buffer) {
     return RowRange{first, last};
 }
 
-// The pixels of an ellipse outline in a box on the surface, as runs on rows (visit(y, x0, x1),
-// inclusive): each row of the quarter (see OutlineCache::Quarter) and its three mirror images,
-// which coincide on the middle row or column, harmlessly.
-template <typename Quarter, typename Visit>
-void ForEachOutlineRun(const Quarter& quarter, Int64 left, Int64 top, Int64 right, Int64 bottom,
-                       Visit visit) {
-    const Int64 mirrorRows = top + bottom - 1;
-    Int64 upper = top + (bottom - top - 1) / 2;  // the quarter's first row
-    for (const auto& span : quarter) {
-        if (span.first <= span.last) {
-            for (const Int64 y : {upper, mirrorRows - upper}) {
-                visit(y, left + span.first, left + span.last);
-                visit(y, right - 1 - span.last, right - 1 - span.first);
-            }
-        }
-        --upper;
-    }
-}
-
 // The rows a curved figure in box sets: none without outline and fill, or off the surface.
 std::optional<RowRange> RowsToPaint(const Box& box, const PixelGrid& buffer, const TPen& pen,
                                     const TBrush& brush) {
@@ -80,31 +61,6 @@ std::optional<RowRange> RowsToPaint(const Box& box, const PixelGrid& buffer, con
         return std::nullopt;
     }
     return VisibleRows(box, buffer);
-}
-
-// A small cache's entry for which matches(entry) holds (found), else its least recently used
-// entry for the caller to refill; either way it is marked as used now.
-template <typename Entry>
-struct LookedUp {
-    Entry& entry;
-    bool found;
-};
-
-template <typename Entry, std::size_t N, typename Matches>
-LookedUp<Entry> LookUp(std::array<Entry, N>& entries, std::uint64_t& clock, Matches matches) {
-    ++clock;
-    Entry* leastRecent = &entries.front();
-    for (Entry& entry : entries) {
-        if (matches(entry)) {
-            entry.lastUse = clock;
-            return {entry, true};
-        }
-        if (entry.lastUse < leastRecent->lastUse) {
-            leastRecent = &entry;
-        }
-    }
-    leastRecent->lastUse = clock;
-    return {*leastRecent, false};
 }
 
 // ---- Lines ----
@@ -162,21 +118,6 @@ StepRange VisibleSteps(const LineWalk& walk, Int64 majorSize, Int64 minorSize) {
         return {};
     }
     return {Int64(first), Int64(last)};
-}
-
-// The damage grid's tiles, numbered row by row.
-std::size_t TileColumns(int width) {
-    return std::size_t((width + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
-}
-
-std::size_t TileCount(int width, int height) {
-    return TileColumns(width) *
-           std::size_t((height + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
-}
-
-std::size_t TileIndex(int x, int y, int width) {
-    return std::size_t(y >> TileDamage::kTileShift) * TileColumns(width) +
-           std::size_t(x >> TileDamage::kTileShift);
 }
 
 // The pixels left in the current tile along one axis, the current one included, when moving in
@@ -452,6 +393,20 @@ void WalkArcRows(const EllipseQuadrant& quadrant, Int64 upperCentre, Int64 lower
     }
 }
 
+// Fills rows with the quarter of a width × height box's outline (see OutlineQuarter).
+void WalkQuarter(Int64 width, Int64 height, OutlineQuarter& rows) {
+    rows.clear();
+    const EllipseQuadrant quadrant(width, height);
+    const Int64 a = width - 1;
+    for (QuadrantWalk walk(quadrant, quadrant.FirstRow());; walk.Next()) {
+        const Run run = walk.Columns();
+        rows.push_back(run.Empty() ? ArcSpan{} : ArcSpan{(a - run.outer) / 2, (a - run.inner) / 2});
+        if (walk.Row() >= quadrant.LastRow()) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 // The visible pixels of a line: the first one, how many, and where the minor coordinate moves.
@@ -479,105 +434,9 @@ void TCanvas::MarkDamage(const std::uint32_t* pixel) {
     const std::ptrdiff_t offset = pixel - std::as_const(buffer_).Bits();
     const int x = int(offset % buffer_.Width());
     const int y = int(offset / buffer_.Width());
-    ++tileChanges_[TileIndex(x, y, buffer_.Width())];
+    outlines_.Changed(x, y);
     if (damage_ != nullptr) {
         damage_->MarkPixel(x, y);
-    }
-}
-
-TCanvas::WriteScope::WriteScope(TCanvas& canvas) : canvas_(canvas) {
-    if (canvas_.writeDepth_++ == 0 && canvas_.buffer_.Version() != canvas_.versionSeen_) {
-        canvas_.ForgetOutlines();
-    }
-}
-
-TCanvas::WriteScope::~WriteScope() {
-    if (--canvas_.writeDepth_ == 0) {
-        canvas_.versionSeen_ = canvas_.buffer_.Version();
-    }
-}
-
-void TCanvas::ForgetOutlines() {
-    for (RememberedOutline& outline : remembered_) {
-        outline.drawn = false;
-    }
-    tileChanges_.assign(TileCount(buffer_.Width(), buffer_.Height()), 0);
-}
-
-void TCanvas::DrawRememberedOutline(const std::vector<ArcSpan>& quarter, std::int64_t left,
-                                    std::int64_t top, std::int64_t right, std::int64_t bottom) {
-    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
-    const auto [outline, found] =
-        LookUp(remembered_, rememberClock_, [&](const RememberedOutline& o) {
-            return o.drawn && o.value == value && o.left == left && o.top == top &&
-                   o.right == right && o.bottom == bottom;
-        });
-    if (found && !outline.tiles.empty()) {
-        RedrawChangedTiles(outline);
-        return;
-    }
-    DrawOutlineWithin(quarter, left, top, right, bottom);
-    if (found) {
-        // Drawn a second time: worth remembering tile by tile.
-        Remember(outline, quarter);
-        return;
-    }
-    outline.drawn = true;
-    outline.value = value;
-    outline.left = left;
-    outline.top = top;
-    outline.right = right;
-    outline.bottom = bottom;
-    outline.tiles.clear();
-    outline.spans.clear();
-}
-
-void TCanvas::RedrawChangedTiles(RememberedOutline& outline) {
-    // A tile nothing changed in since still holds the outline as it was drawn.
-    std::uint32_t* const bits = buffer_.Bits();
-    for (RememberedOutline::Tile& tile : outline.tiles) {
-        if (tileChanges_[tile.index] == tile.changesSeen) {
-            continue;
-        }
-        for (std::size_t k = tile.firstSpan; k < tile.firstSpan + tile.spanCount; ++k) {
-            const RememberedOutline::Span& span = outline.spans[k];
-            for (std::size_t i = 0; i < span.count; ++i) {
-                Store(bits + span.offset + i, outline.value);
-            }
-        }
-        tile.changesSeen = tileChanges_[tile.index];
-    }
-}
-
-void TCanvas::Remember(RememberedOutline& outline, const std::vector<ArcSpan>& quarter) {
-    // The outline's runs cut at tile columns, then gathered tile by tile.
-    struct TileSpan {
-        std::size_t tile;
-        RememberedOutline::Span span;
-    };
-    std::vector<TileSpan> pieces;
-    const int width = buffer_.Width();
-    const auto addRun = [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
-        for (std::int64_t x = x0; x <= x1;) {
-            const std::int64_t to = std::min<std::int64_t>(x1, x | (TileDamage::kTileSize - 1));
-            pieces.push_back(
-                {TileIndex(int(x), int(y), width),
-                 {std::size_t(y) * std::size_t(width) + std::size_t(x), std::size_t(to - x + 1)}});
-            x = to + 1;
-        }
-    };
-    ForEachOutlineRun(quarter, outline.left, outline.top, outline.right, outline.bottom, addRun);
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const TileSpan& a, const TileSpan& b) { return a.tile < b.tile; });
-    outline.tiles.clear();
-    outline.spans.clear();
-    for (const TileSpan& piece : pieces) {
-        if (outline.tiles.empty() || outline.tiles.back().index != piece.tile) {
-            outline.tiles.push_back(
-                {piece.tile, tileChanges_[piece.tile], outline.spans.size(), 0});
-        }
-        outline.spans.push_back(piece.span);
-        ++outline.tiles.back().spanCount;
     }
 }
 
@@ -618,7 +477,7 @@ void TCanvas::FillSpan(std::int64_t y, std::int64_t x0, std::int64_t x1, TColor 
 }
 
 void TCanvas::LineTo(int x, int y) {
-    const WriteScope scope(*this);
+    const WriteScope scope(outlines_, buffer_);
     const TPoint from = penPos_;
     penPos_ = {x, y};
     if (Pen.Style != psClear) {
@@ -755,7 +614,7 @@ void TCanvas::DrawArcRow(std::int64_t y, std::int64_t leftCentre, std::int64_t r
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
-    const WriteScope scope(*this);
+    const WriteScope scope(outlines_, buffer_);
     const Box box(left, top, right, bottom);
     if (box.Width() <= 2 || box.Height() <= 2) {
         // Special case: a box this thin is all outline, drawn exactly as the rectangle.
@@ -770,7 +629,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const Int64 yLast = rows->last;
     const Int64 centreX = box.left + box.right - 1;  // doubled, as the quadrant's coordinates
     const Int64 centreY = box.top + box.bottom - 1;
-    if (box.Height() > OutlineCache::kMaxHeight) {
+    if (box.Height() > QuarterCache::kMaxHeight) {
         const EllipseQuadrant quadrant(box.Width(), box.Height());
         WalkArcRows(quadrant, centreY, centreY, yFirst, yLast, [&](Int64 y, Int64, Run run) {
             DrawArcRow(y, centreX, centreX, run.inner, run.outer, false);
@@ -778,11 +637,11 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
         return;
     }
 
-    const std::vector<ArcSpan>& quarter = outlines_.Quarter(box.Width(), box.Height());
+    const OutlineQuarter& quarter = quarters_.Quarter(box.Width(), box.Height(), WalkQuarter);
     const bool within = box.left >= 0 && box.top >= 0 && box.right <= buffer_.Width() &&
                         box.bottom <= buffer_.Height();
     if (Brush.Style == bsClear && within) {
-        DrawRememberedOutline(quarter, box.left, box.top, box.right, box.bottom);
+        DrawOutlineWithin(quarter, box.left, box.top, box.right, box.bottom);
         return;
     }
     const Int64 a = box.Width() - 1;
@@ -799,44 +658,30 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
-void TCanvas::DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_t left,
-                                std::int64_t top, std::int64_t right, std::int64_t bottom) {
-    // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
+void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left, std::int64_t top,
+                                std::int64_t right, std::int64_t bottom) {
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
     std::uint32_t* const bits = buffer_.Bits();
     const std::size_t width = std::size_t(buffer_.Width());
-    ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {
-        std::uint32_t* const row = bits + std::size_t(y) * width;
-        for (Int64 x = x0; x <= x1; ++x) {
-            Store(row + x, value);
+    const auto drawWhole = [&] {
+        // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
+        ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {
+            std::uint32_t* const row = bits + std::size_t(y) * width;
+            for (Int64 x = x0; x <= x1; ++x) {
+                Store(row + x, value);
+            }
+        });
+    };
+    const auto writeSpan = [&](std::size_t offset, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Store(bits + offset + i, value);
         }
-    });
-}
-
-const std::vector<TCanvas::ArcSpan>& TCanvas::OutlineCache::Quarter(std::int64_t width,
-                                                                    std::int64_t height) {
-    const auto [entry, found] = LookUp(
-        entries_, clock_, [&](const Entry& e) { return e.width == width && e.height == height; });
-    if (found) {
-        return entry.rows;
-    }
-    entry.width = width;
-    entry.height = height;
-    entry.rows.clear();
-    const EllipseQuadrant quadrant(width, height);
-    const Int64 a = width - 1;
-    for (QuadrantWalk walk(quadrant, quadrant.FirstRow());; walk.Next()) {
-        const Run run = walk.Columns();
-        entry.rows.push_back(run.Empty() ? ArcSpan{}
-                                         : ArcSpan{(a - run.outer) / 2, (a - run.inner) / 2});
-        if (walk.Row() >= quadrant.LastRow()) {
-            return entry.rows;
-        }
-    }
+    };
+    outlines_.Draw({left, top, right, bottom, value}, quarter, drawWhole, writeSpan);
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
-    const WriteScope scope(*this);
+    const WriteScope scope(outlines_, buffer_);
     const Box box(left, top, right, bottom);
     if (box.Width() == 0 || box.Height() == 0 || (box.Width() == 1 && box.Height() == 1)) {
         return;  // the reference platform draws nothing for these
@@ -868,7 +713,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
                         int cornerHeight) {
-    const WriteScope scope(*this);
+    const WriteScope scope(outlines_, buffer_);
     const Box box(left, top, right, bottom);
     // A corner ellipse larger than the box is cut to the box.
     const Int64 cornerW = std::clamp<Int64>(cornerWidth, 0, box.Width());

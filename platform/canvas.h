@@ -1,12 +1,12 @@
 #pragma once
 
 #include "color.h"
+#include "outline_memory.h"
 #include "pixel_buffer.h"
+#include "quarter_cache.h"
 #include "tile_damage.h"
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace tamrin {
 
@@ -92,7 +92,7 @@ public:
     class PixelRef {
     public:
         PixelRef& operator=(TColor color) {
-            const WriteScope scope(canvas_);
+            const WriteScope scope(canvas_.outlines_, canvas_.buffer_);
             canvas_.Plot(x_, y_, color);
             return *this;
         }
@@ -112,81 +112,7 @@ public:
     const PixelGrid& Buffer() const { return buffer_; }
 
 private:
-    // The pen's columns first .. last on one row of the upper left quarter of an ellipse outline,
-    // counted from the box's left edge; none when first > last.
-    struct ArcSpan {
-        std::int64_t first = 0;
-        std::int64_t last = -1;
-    };
-
-    // The quarters of the last few ellipse box sizes drawn. Walking an outline costs 128-bit
-    // arithmetic per row, and an animation draws the same boxes frame after frame.
-    class OutlineCache {
-    public:
-        // Taller boxes are walked afresh, over their visible rows only.
-        static constexpr std::int64_t kMaxHeight = 8192;
-
-        // The upper left quarter of a width × height box's outline (both sizes at least 3, the
-        // height at most kMaxHeight), from the box's middle row up: span k lies on row
-        // (height - 1) / 2 - k of the box. The other quarters are its mirror images.
-        const std::vector<ArcSpan>& Quarter(std::int64_t width, std::int64_t height);
-
-    private:
-        struct Entry {
-            std::int64_t width = 0;
-            std::int64_t height = 0;
-            std::uint64_t lastUse = 0;
-            std::vector<ArcSpan> rows;
-        };
-        std::array<Entry, 4> entries_{};
-        std::uint64_t clock_ = 0;
-    };
-
-    // The outlines last drawn over the whole surface, tile by tile, so that drawing one again
-    // over itself rewrites only the tiles changed since: an animation redraws the same outlines
-    // every frame while little else moves. The canvas counts its own changes in each tile; a
-    // change by anyone else (another canvas, a write to the buffer, a resize) moves the buffer's
-    // version, and then every outline is forgotten.
-    struct RememberedOutline {
-        struct Span {
-            std::size_t offset = 0;  // of its first pixel in the buffer
-            std::size_t count = 0;
-        };
-        struct Tile {
-            std::size_t index = 0;
-            std::uint64_t changesSeen = 0;  // the tile's count of changes after the outline
-            std::size_t firstSpan = 0;
-            std::size_t spanCount = 0;
-        };
-        bool drawn = false;  // since the last forgetting; tiles only from the second time on
-        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-        std::uint32_t value = 0;
-        std::uint64_t lastUse = 0;
-        std::vector<Tile> tiles;
-        std::vector<Span> spans;
-    };
-
-    // Around every call that may change pixels: first forgets the outlines if someone else has
-    // changed the buffer since this canvas's last call, then takes the buffer's version as seen.
-    // Nested scopes (a call made by another call) count as the outer one.
-    class WriteScope {
-    public:
-        explicit WriteScope(TCanvas& canvas);
-        ~WriteScope();
-        WriteScope(const WriteScope&) = delete;
-        WriteScope& operator=(const WriteScope&) = delete;
-
-    private:
-        TCanvas& canvas_;
-    };
-
-    void ForgetOutlines();
-    // Draws the outline of a box on the surface with a clear brush, or redraws it where its
-    // tiles changed since it was drawn the same way.
-    void DrawRememberedOutline(const std::vector<ArcSpan>& quarter, std::int64_t left,
-                               std::int64_t top, std::int64_t right, std::int64_t bottom);
-    void Remember(RememberedOutline& outline, const std::vector<ArcSpan>& quarter);
-    void RedrawChangedTiles(RememberedOutline& outline);
+    using WriteScope = OutlineMemory::WriteScope;
 
     // Pixels change only through Store, FillSpan and the line walk, each marking damage only
     // where a pixel changed: Store pixel by pixel, the others tile by tile. Plot and FillSpan clip
@@ -200,14 +126,15 @@ private:
     }
     // Kept out of line, so that a store that finds its pixel set costs only the compare.
     [[gnu::cold]] void Change(std::uint32_t* pixel, std::uint32_t value);
-    // The tile that holds the pixel changed: counted, and marked as damage.
+    // The tile that holds the pixel changed: told to the outline memory, and marked as damage.
     void MarkDamage(const std::uint32_t* pixel);
 
     struct LineRun;  // the visible pixels of a line, ready to walk
     void DrawLine(int x0, int y0, int x1, int y1);
     void WalkLine(const LineRun& line);
-    // The outline alone, of a box that lies wholly on the surface.
-    void DrawOutlineWithin(const std::vector<ArcSpan>& quarter, std::int64_t left, std::int64_t top,
+    // The outline alone, of a box that lies wholly on the surface: drawn again over itself, only
+    // where the outline memory says it may have changed.
+    void DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left, std::int64_t top,
                            std::int64_t right, std::int64_t bottom);
     // One row of a curved outline: the pen runs x = (leftCentre - outer) / 2 .. (leftCentre -
     // inner) / 2 and its mirror about rightCentre / 2 (centres doubled), the brush between. An
@@ -218,12 +145,8 @@ private:
     PixelGrid& buffer_;
     TileDamage* damage_;
     TPoint penPos_;
-    OutlineCache outlines_;
-    std::array<RememberedOutline, 4> remembered_{};
-    std::uint64_t rememberClock_ = 0;
-    std::vector<std::uint64_t> tileChanges_;  // this canvas's changes, tile by tile
-    std::uint64_t versionSeen_ = ~std::uint64_t{0};
-    int writeDepth_ = 0;
+    QuarterCache quarters_;
+    OutlineMemory outlines_;
 };
 
 }  // namespace tamrin

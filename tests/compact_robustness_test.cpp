@@ -137,11 +137,7 @@ TEST_F(CompactRobustnessTest, AWindowSmallerThanTheFigureDrawsOnlyWithinItsSurfa
             continue;
         const PixelBuffer& surface = form.Framebuffer();
         ASSERT_EQ(surface.Width(), background.Width());
-        int changed = 0;
-        for (int y = 1; y < surface.Height(); ++y)
-            for (int x = 1; x < surface.Width(); ++x)
-                changed += surface.Pixel(x, y) != background.Pixel(x, y);
-        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(test::CountChangedBeyondRowAndColumnZero(surface, background), 0);
     }
 }
 

@@ -437,11 +437,7 @@ TEST_F(DemonstratorRobustnessTest, AWindowSmallerThanTheFigureDrawsOnlyWithinIts
             continue;
         const PixelBuffer& surface = small->Framebuffer();
         ASSERT_EQ(surface.Width(), size.width());
-        int changed = 0;
-        for (int y = 1; y < surface.Height(); ++y)
-            for (int x = 1; x < surface.Width(); ++x)
-                changed += surface.Pixel(x, y) != background.Pixel(x, y);
-        EXPECT_EQ(changed, 0);
+        EXPECT_EQ(test::CountChangedBeyondRowAndColumnZero(surface, background), 0);
         for (int y = 1; y < picture->Height(); ++y)
             for (int x = 1; x < picture->Width(); ++x)
                 ASSERT_EQ(picture->Pixel(x, y), clWhite) << x << ", " << y;

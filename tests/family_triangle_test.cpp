@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 namespace tamrin {
@@ -13,10 +14,15 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 
 struct TriangleCase {
+    const char* name;
     double h;
     double t;
     PixelPoint Q1, Q2, QV;
 };
+
+void PrintTo(const TriangleCase& c, std::ostream* os) {
+    *os << "h = " << c.h << ", t = " << c.t;
+}
 
 class FamilyTrianglePixels : public ::testing::TestWithParam<TriangleCase> {};
 
@@ -30,10 +36,12 @@ TEST_P(FamilyTrianglePixels, CornersMapToTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FamilyTrianglePixels,
-    ::testing::Values(TriangleCase{0, 0, {546, 49}, {546, 679}, {0, 364}},
-                      TriangleCase{0.5, 0, {637, 124}, {637, 604}, {0, 364}},
-                      TriangleCase{0.5, kPi / 2, {3, 408}, {616, 102}, {655, 582}},
-                      TriangleCase{0.5, -1.5 * kPi, {3, 408}, {616, 102}, {655, 582}}));
+    ::testing::Values(
+        TriangleCase{"Equilateral_h0_t0", 0, 0, {546, 49}, {546, 679}, {0, 364}},
+        TriangleCase{"h0_5_t0", 0.5, 0, {637, 124}, {637, 604}, {0, 364}},
+        TriangleCase{"h0_5_tHalfPi", 0.5, kPi / 2, {3, 408}, {616, 102}, {655, 582}},
+        TriangleCase{"h0_5_tHalfPiLessATurn", 0.5, -1.5 * kPi, {3, 408}, {616, 102}, {655, 582}}),
+    [](const ::testing::TestParamInfo<TriangleCase>& info) { return info.param.name; });
 
 TEST(ConstructFamilyTriangle, PlanePointsOfTheKnownTriangles) {
     // With h = 0 and t = 0 the altitude meets the circle first at R itself, so U2 is the vertex.

@@ -214,4 +214,12 @@ int CountPixels(const PixelBuffer& buffer, TColor color) {
     return count;
 }
 
+int CountChangedBeyondRowAndColumnZero(const PixelBuffer& after, const PixelBuffer& before) {
+    int changed = 0;
+    for (int y = 1; y < after.Height(); ++y)
+        for (int x = 1; x < after.Width(); ++x)
+            changed += after.Pixel(x, y) != before.Pixel(x, y);
+    return changed;
+}
+
 }  // namespace tamrin::test

@@ -110,5 +110,8 @@ PixelBuffer ToPixelBuffer(const DecodedBmp& bmp);
 PixelBuffer Copy(const PixelBuffer& buffer);
 testing::AssertionResult SamePixels(const PixelBuffer& actual, const PixelBuffer& expected);
 int CountPixels(const PixelBuffer& buffer, TColor color);
+// The pixels that differ between two buffers of one size, row 0 and column 0 left out: all a
+// figure of size S <= 0 may touch.
+int CountChangedBeyondRowAndColumnZero(const PixelBuffer& after, const PixelBuffer& before);
 
 }  // namespace tamrin::test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <ostream>
 #include <string>
 
 namespace tamrin {
@@ -16,6 +18,22 @@ struct IntersectCase {
 
 const double kHalfSqrt3 = std::sqrt(3.0) / 2;
 const double kHalfSqrt2 = std::sqrt(2.0) / 2;
+
+void PrintTo(const IntersectCase& c, std::ostream* os) {
+    *os << c.line;
+}
+
+// A test name spelled from the line's equation: "x + y = 1" is x_plus_y_eq_1.
+std::string NameOfLine(const ::testing::TestParamInfo<IntersectCase>& info) {
+    static const std::map<char, std::string> kSpelled = {
+        {' ', ""}, {'=', "_eq_"}, {'+', "_plus_"}, {'-', "minus_"}, {'.', "_"}};
+    std::string name;
+    for (const char* c = info.param.line; *c != '\0'; ++c) {
+        const auto spelled = kSpelled.find(*c);
+        name += spelled != kSpelled.end() ? spelled->second : std::string(1, *c);
+    }
+    return name;
+}
 
 class IntersectLineWithCircleTest : public ::testing::TestWithParam<IntersectCase> {};
 
@@ -38,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntersectCase{"y = x", 1, -1, 0, {-kHalfSqrt2, -kHalfSqrt2}, {kHalfSqrt2, kHalfSqrt2}},
         IntersectCase{"x + y = 1", 1, 1, 1, {0, 1}, {1, 0}},
         // Outside the contract the absolute value hides the miss: points off the circle.
-        IntersectCase{"y = 2", 0, 1, 2, {std::sqrt(3.0), 2}, {-std::sqrt(3.0), 2}}));
+        IntersectCase{"y = 2", 0, 1, 2, {std::sqrt(3.0), 2}, {-std::sqrt(3.0), 2}}),
+    NameOfLine);
 
 TEST(IntersectLineWithCircle, GeneralCasePointsLieOnLineAndCircle) {
     for (double angle = 0.05; angle < 6.28; angle += 0.37) {
