@@ -6,7 +6,7 @@
 
 namespace tamrin {
 
-void OutlineMemory::Forget(const PixelBuffer& buffer) {
+void OutlineMemory::Forget(const PixelGrid& buffer) {
     for (Entry& entry : entries_) {
         entry.drawn = false;
     }

@@ -30,7 +30,7 @@ public:
     // version as seen. Nested scopes (a call made by another call) count as the outer one.
     class WriteScope {
     public:
-        WriteScope(OutlineMemory& memory, const PixelBuffer& buffer)
+        WriteScope(OutlineMemory& memory, const PixelGrid& buffer)
             : memory_(memory), buffer_(buffer) {
             if (memory_.writeDepth_++ == 0 && buffer_.Version() != memory_.versionSeen_) {
                 memory_.Forget(buffer_);
@@ -46,7 +46,7 @@ public:
 
     private:
         OutlineMemory& memory_;
-        const PixelBuffer& buffer_;
+        const PixelGrid& buffer_;
     };
 
     // The canvas changed a pixel of the tile that holds (x, y), within a write scope.
@@ -83,7 +83,7 @@ private:
         return std::size_t(y >> TileDamage::kTileShift) * tileColumns_ +
                std::size_t(x >> TileDamage::kTileShift);
     }
-    void Forget(const PixelBuffer& buffer);
+    void Forget(const PixelGrid& buffer);
     // The outline's entry, marked as used; else the least recently used one, made ready for it.
     Entry& Recall(const Outline& outline);
     // The entry's outline has just been drawn whole.
