@@ -26,5 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # name by hand, as no binary links it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+# Qt's Wayland platform is a plugin, loaded rather than linked: without it a Wayland desktop
+# runs the programs through Xwayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)

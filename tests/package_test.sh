@@ -116,9 +116,13 @@ Architecture: amd64" ] || fail "control fields: $field"
     # The run-time libraries worked out from the programs, Qt's among them, and the font.
     local depends
     depends="$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')"
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation2; do
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 libwayland-client0 libc6 \
+        libstdc++6 fonts-liberation2; do
         grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
     done
+    # Qt's Wayland platform, which no binary links.
+    [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] ||
+        fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
     for field in Maintainer Description Section; do
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field"
     done
