@@ -10,7 +10,7 @@ readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
 build_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
-    weston sway grim qt6-wayland clang libclang-rt-dev desktop-file-utils)
+    weston sway grim wtype qt6-wayland clang libclang-rt-dev desktop-file-utils)
 
 usage() {
     echo "usage: $0 start|test" >&2
