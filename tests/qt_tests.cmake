@@ -111,15 +111,8 @@ foreach(setup xcb:none xcb:openbox wayland:weston wayland:sway)
         set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_wayland.sh)
         set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0")
     endif()
-    set(filter "*")
-    if(platform STREQUAL "wayland")
-        # Qt writes a present's commit to the connection but sends it only when the event loop
-        # turns: a run shows its frames late, TamrinCompact's none until it ends (issue 11).
-        set(filter "-*.TheRunReachesTheScreenWhileItRunsAndAtItsEnd")
-    endif()
     add_test(NAME WindowSystemTest.${platform}-${manager}
-        COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>
-            --gtest_filter=${filter})
+        COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>)
     set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
         ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=${leaks}"
         SKIP_RETURN_CODE 77
