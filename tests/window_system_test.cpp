@@ -8,14 +8,18 @@
 #include "application.h"
 #include "composition.h"
 #include "desktop_colors.h"
+#include "frame_loop.h"
 #include "gui_support.h"
 #include "window_system.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -346,6 +350,36 @@ TEST_F(DemonstratorWindowTest, AWholeRunWritesItsPictureAndEscStopsTheNext) {
     EXPECT_EQ(script->Frames() - before, 11) << "stopped at the end of frame 10";
     EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("-0,25"), -0.25));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+bool EndedWell(QProcess& process) {
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished();
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// As a user types: the keys come from the compositor's keyboard, not from Qt Test. Each wtype
+// call is a new keyboard, which Qt takes up only as its event loop turns: wtype waits a moment
+// before its first key. The run goes at the programs' own pace, so that Esc comes in time.
+TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
+    if (WindowManager() != QStringLiteral("sway") ||
+        QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
+        GTEST_SKIP() << "needs sway's virtual keyboard and wtype";
+    form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
+    Show();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
+    form->Edit1->setFocus();
+    QProcess escape;
+    script->At(10, [&] { escape.start(QStringLiteral("wtype"), {"-s", "300", "-k", "Escape"}); });
+    QProcess typing;
+    typing.start(QStringLiteral("wtype"), {"-s", "300", "0,5", "-s", "300", "-k", "Return"});
+    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(QStringLiteral("F_0,5.bmp")); }, 30000));
+    EXPECT_TRUE(EndedWell(escape));
+    EXPECT_TRUE(EndedWell(typing));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("0,5"));
+    EXPECT_GE(script->Frames(), 11);
+    EXPECT_LT(script->Frames(), test::FramesOfFullRun()) << "stopped by Esc";
+    EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
 }
 
 // Last: the program has ended after it.

@@ -85,11 +85,9 @@ start_sway() {
         user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         chown 65534:65534 "$runtime"
     fi
-    # sway decorates every window whose client asks for nothing, and Qt asks nothing for a
-    # frameless window: Tamrin's borderless window goes without by a rule, as a user's would.
+    # sway's own defaults otherwise, as a new user has them.
     cat >"$scratch/sway.config" <<'EOF'
 output HEADLESS-1 resolution 1280x1024
-for_window [app_id="^tamrin$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
