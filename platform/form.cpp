@@ -120,13 +120,6 @@ void TForm::ShowMaximized() {
     // A borderless window has nothing to restore to; a framed one keeps its own size for that,
     // and takes the whole area only if it still has that size when first painted (a window
     // manager resizes a window it maximises before it maps it).
-    if (border_ == FormBorder::None &&
-        QGuiApplication::platformName() == QStringLiteral("wayland")) {
-        // A Wayland compositor may frame any window that does not decline it, and Qt 6.4 declines
-        // nothing for a frameless one; a full-screen window is never framed.
-        showFullScreen();
-        return;
-    }
     if (border_ == FormBorder::None)
         setGeometry(screen()->availableGeometry());
     else if (!isVisible())

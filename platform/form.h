@@ -44,8 +44,7 @@ public:
     // Pixels of this colour in the background are see-through and let clicks pass.
     void SetTransparentColor(TColor color);
 
-    // Maximised over the screen's available area, also when no window manager runs; a borderless
-    // window on Wayland covers the screen, as no compositor frames a full-screen window.
+    // Maximised over the screen's available area, also when no window manager runs.
     void ShowMaximized();
 
     // Where the window is and how large it is, frame included, whenever it is neither

@@ -85,9 +85,12 @@ start_sway() {
         user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         chown 65534:65534 "$runtime"
     fi
-    # sway's own defaults otherwise, as a new user has them.
+    # sway tiles every window and frames every tiled one, whatever the client asks (it honours a
+    # request for no frame only on floating windows); a user gives Tamrin's borderless window
+    # a rule, as the README says.
     cat >"$scratch/sway.config" <<'EOF'
 output HEADLESS-1 resolution 1280x1024
+for_window [app_id="^tamrin$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
