@@ -10,6 +10,7 @@
 #include "desktop_colors.h"
 #include "frame_loop.h"
 #include "gui_support.h"
+#include "program_identity.h"
 #include "window_system.h"
 
 #include <QCheckBox>
@@ -65,8 +66,8 @@ protected:
     void SetUp() override {
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
-        // What the window system knows the program by, as the program's own entry sets it.
-        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin-compact"));
+        // What the window system knows the program by, as the program itself announces it.
+        AnnounceProgram(Program::kCompact);
         form = std::make_unique<compact::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
         form->ShowMaximized();
@@ -203,7 +204,7 @@ protected:
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
         Application().OnException = [this](const std::exception& error) { errors << error.what(); };
-        QGuiApplication::setDesktopFileName(QStringLiteral("tamrin"));
+        AnnounceProgram(Program::kDemonstrator);
         form = std::make_unique<demonstrator::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
         script = std::make_unique<FrameScript>(*form);

@@ -90,7 +90,7 @@ start_sway() {
     # a rule, as the README says.
     cat >"$scratch/sway.config" <<'EOF'
 output HEADLESS-1 resolution 1280x1024
-for_window [app_id="^tamrin$"] border none
+for_window [app_id="^invalid.tamrin.Tamrin$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
