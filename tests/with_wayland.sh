@@ -17,24 +17,9 @@ sway) tools=(sway grim setpriv) ;;
     exit 2
     ;;
 esac
-for tool in "${tools[@]}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed" >&2
-        exit 77
-    fi
-done
-
-scratch="$(mktemp -d)"
+# shellcheck source=private_servers.sh
+source "$(dirname "$0")/private_servers.sh"
 chmod 0755 "$scratch"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 # Waits up to ten seconds for the compositor's socket to appear in the runtime folder; sets
 # socket to its name.

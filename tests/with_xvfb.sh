@@ -16,23 +16,8 @@ openbox+xcompmgr) tools=(Xvfb openbox xcompmgr xdotool) ;;
     exit 2
     ;;
 esac
-for tool in "${tools[@]}"; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is not installed" >&2
-        exit 77
-    fi
-done
-
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=private_servers.sh
+source "$(dirname "$0")/private_servers.sh"
 
 # Waits up to ten seconds for a file to appear with something in it.
 await() {

@@ -1,0 +1,21 @@
+# Sourced by with_xvfb.sh and with_wayland.sh: what running a command on private servers takes.
+# Exits 77 (the test is skipped) when one of the tools named in the array `tools` is missing;
+# then makes a scratch folder, and removes it and ends every process in `pids` on exit.
+
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "$tool is not installed" >&2
+        exit 77
+    fi
+done
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
