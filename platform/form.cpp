@@ -219,13 +219,10 @@ void TForm::paintEvent(QPaintEvent* event) {
     // Draw in device pixels, so that the framebuffer is copied pixel for pixel.
     painter.scale(1 / ratio, 1 / ratio);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& logical : event->region()) {
-        const int left = int(std::floor(logical.left() * ratio));
-        const int top = int(std::floor(logical.top() * ratio));
-        const int right = int(std::ceil((logical.right() + 1) * ratio));
-        const int bottom = int(std::ceil((logical.bottom() + 1) * ratio));
-        for (int bandTop = top; bandTop < bottom; bandTop += kRowsPerCopy) {
-            const QRect band(left, bandTop, right - left, std::min(kRowsPerCopy, bottom - bandTop));
+    for (const QRect& device : ToDevice(event->region())) {
+        for (int bandTop = device.top(); bandTop <= device.bottom(); bandTop += kRowsPerCopy) {
+            const QRect band(device.left(), bandTop, device.width(),
+                             std::min(kRowsPerCopy, device.bottom() + 1 - bandTop));
             painter.drawImage(band.topLeft(), framebuffer, band);
         }
     }
