@@ -4,11 +4,13 @@
 # confined with its display server to two cores, as on a small machine. The builds take turns
 # run by run, so that the host's speed swings fall on all of them alike.
 #   bench/compare_runs.sh RUNS LABEL=RUN_BENCH [LABEL=RUN_BENCH ...]
+# BENCH_MODE=present times single presents in the middle of a run instead of whole runs.
 # Prints one key=value line per run, tagged with label, platform and cores; bench/summarize_runs.py
 # turns them into medians and spreads.
 set -euo pipefail
 
 readonly runs="${1:?usage: $0 RUNS LABEL=RUN_BENCH...}"
+readonly mode="${BENCH_MODE:-run}"
 shift
 readonly source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 readonly offscreen_config="$source_dir/tests/data/offscreen-1280x1024.json"
@@ -38,7 +40,7 @@ round() {
     for _ in $(seq "$runs"); do
         for build in "${builds[@]}"; do
             for program in compact demonstrator; do
-                "$@" "${build#*=}" run "$program" 2>/dev/null | sed "s/^/build=${build%%=*} $tags /"
+                "$@" "${build#*=}" "$mode" "$program" 2>/dev/null | sed "s/^/build=${build%%=*} $tags /"
             done
         done
     done

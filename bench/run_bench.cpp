@@ -288,6 +288,10 @@ int MeasurePresent(TApplication& application, const char* program) {
                     canvas.Pen.Color = clBlue;
                     DrawFamilyTriangle(state.t, state.Family(), canvas);
                 }
+                // A run's presents come a refresh interval apart, in which the presenter has
+                // put the last one (a run skips a present rather than wait for it). These
+                // frames come without their pauses, so wait here, untimed, as a run need not.
+                form.WaitForPresentsForTesting();
                 presents.push_back(Time([&] { form.Present(); }));
             }
             const TForm::PresentCounts after = form.PresentCountsForTesting();
