@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: each program during a run and the demonstrator's picture file.
-# Runs the programs on a private Xvfb screen of 1280 x 1024 with openbox as the window manager,
-# types into them with xdotool and photographs the screen with ImageMagick's import.
+# Runs the programs on a private Xvfb screen of 1280 x 1024 with openbox as the window manager
+# (tests/with_xvfb.sh), types into them with xdotool and photographs the screen with
+# ImageMagick's import.
 #   scripts/screenshots.sh [BUILD_DIR]      the programs from BUILD_DIR (default build/)
 # Writes docs/tamrin-run.png, docs/tamrin-compact-run.png and docs/tamrin-picture.png.
 # Needs: xvfb openbox xdotool imagemagick (Debian packages).
@@ -32,31 +33,13 @@ out_dir_abs="$(cd "$out_dir" && pwd)"
 tamrin_abs="$(cd "$(dirname "$tamrin")" && pwd)/Tamrin"
 compact_abs="$(cd "$(dirname "$compact")" && pwd)/TamrinCompact"
 
+# The screen is a private one of the test harness's: it starts Xvfb and openbox, runs this
+# script again on them, and ends them afterwards (and with them any program left running).
+if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
+    TAMRIN_SCREENSHOTS_SCREEN=1 exec tests/with_xvfb.sh openbox "$(pwd)/scripts/screenshots.sh" "$@"
+fi
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A free display number, chosen by the server itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-exec 3>&-
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+trap 'rm -rf "$work"' EXIT
 
 # The programs speak Russian; fonts and input must not depend on the caller's locale.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
@@ -84,7 +67,6 @@ shoot() {
 cd "$work"
 "$tamrin_abs" >"$work/tamrin.log" 2>&1 &
 tamrin_pid=$!
-pids+=("$tamrin_pid")
 window="$(window_of "$tamrin_pid" Tamrin "$work/tamrin.log")"
 sleep 1
 xdotool mousemove --window "$window" 40 152 click 1  # the check box "Стирать"
@@ -108,7 +90,6 @@ wait "$tamrin_pid" || true
 # TamrinCompact: a framed window, maximised by openbox; its runs always erase.
 "$compact_abs" >"$work/compact.log" 2>&1 &
 compact_pid=$!
-pids+=("$compact_pid")
 window="$(window_of "$compact_pid" TamrinCompact "$work/compact.log")"
 sleep 1
 xdotool mousemove --window "$window" 900 10 click 1  # the edit
