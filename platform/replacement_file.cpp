@@ -33,6 +33,22 @@ QByteArray TemporaryName() {
     return ".F_" + RandomLetters() + ".part";
 }
 
+// Tries fresh temporary names until take(name) creates a file under one, and keeps that name in
+// taken; a name someone else already has is passed over, any other failure is the answer.
+template <typename Take>
+QString TakeTemporaryName(QByteArray& taken, Take take) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QByteArray name = TemporaryName();
+        if (take(name)) {
+            taken = name;
+            return {};
+        }
+        if (errno != EEXIST)
+            return SystemReason(errno);
+    }
+    return SystemReason(EEXIST);
+}
+
 // An old regular file is replaced only if this process could open it for writing: the same
 // question a program that overwrites in place asks, answered by the kernel with every rule it
 // has (mode bits for the effective ids, ACLs, read-only mounts, the immutable flag). No
@@ -116,17 +132,10 @@ QString ReplacementFile::OpenUnnamed() {
 }
 
 QString ReplacementFile::OpenNamed() {
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QByteArray name = TemporaryName();
+    return TakeTemporaryName(temporaryName_, [this](const QByteArray& name) {
         fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            temporaryName_ = name;
-            return {};
-        }
-        if (errno != EEXIST)
-            return SystemReason(errno);
-    }
-    return SystemReason(EEXIST);
+        return fd_ >= 0;
+    });
 }
 
 // A write can stop short (a file-size limit, a full disk); only writing the rest brings out
@@ -149,17 +158,10 @@ QString ReplacementFile::Write(const QByteArray& bytes) {
 // moment until the rename.
 QString ReplacementFile::LinkUnderTemporaryName() {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const QByteArray name = TemporaryName();
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            temporaryName_ = name;
-            return {};
-        }
-        if (errno != EEXIST)
-            return SystemReason(errno);
-    }
-    return SystemReason(EEXIST);
+    return TakeTemporaryName(temporaryName_, [&self](const QByteArray& name) {
+        return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 // No sync to disk first: it would take longer than the write itself, and a picture can be
