@@ -45,6 +45,15 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
 
 void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
+void Release(const Globals& globals) {
+    if (globals.shm)
+        wl_shm_destroy(globals.shm);
+    if (globals.subcompositor)
+        wl_subcompositor_destroy(globals.subcompositor);
+    if (globals.compositor)
+        wl_compositor_destroy(globals.compositor);
+}
+
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 
 // One shared-memory buffer of the subsurface's size, and what it lacks of the newest picture.
@@ -85,9 +94,7 @@ public:
         DestroyBuffers();
         wl_subsurface_destroy(subsurface_);
         wl_surface_destroy(surface_);
-        wl_shm_destroy(globals_.shm);
-        wl_subcompositor_destroy(globals_.subcompositor);
-        wl_compositor_destroy(globals_.compositor);
+        Release(globals_);
         wl_display_flush(display_);
         wl_event_queue_destroy(queue_);
     }
@@ -242,12 +249,7 @@ std::unique_ptr<PixelTransfer> OpenWaylandTransfer(QWidget& window,
     wl_display_roundtrip_queue(display, queue);
     wl_registry_destroy(registry);
     if (!globals.compositor || !globals.subcompositor || !globals.shm) {
-        if (globals.compositor)
-            wl_compositor_destroy(globals.compositor);
-        if (globals.subcompositor)
-            wl_subcompositor_destroy(globals.subcompositor);
-        if (globals.shm)
-            wl_shm_destroy(globals.shm);
+        Release(globals);
         wl_event_queue_destroy(queue);
         return nullptr;
     }
