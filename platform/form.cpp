@@ -108,10 +108,9 @@ int TForm::Height() const {
 void TForm::SetTransparentColor(TColor color) {
     transparentColor_ = color;
     // On Wayland the mask is only where clicks go: the compositor shows what lies below only
-    // where the window's pixels are transparent. X11 keeps to the mask, which needs no
-    // compositor (without one, transparent pixels show black).
-    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
-        setAttribute(Qt::WA_TranslucentBackground);
+    // where the window's pixels are transparent, which the form's see-through background and
+    // the presenter's alpha see to. X11 keeps to the mask, which needs no compositor (without
+    // one, transparent pixels show black).
     UpdateColorKeyMask();
 }
 
@@ -356,7 +355,7 @@ void TForm::StartPresenter() {
 void TForm::PresentThroughPresenter() {
     QRegion changed = surface_.TakeDamage();
     if (presenter_->PaintsOverControls())
-        changed -= ChildrenAreaInDevicePixels();
+        changed -= ToDevice(ChildrenArea());
     SubmitToPresenter(changed);
 }
 
@@ -402,10 +401,6 @@ QRegion TForm::ToLogical(const QRegion& device) const {
 
 QRegion TForm::ToDevice(const QRegion& logical) const {
     return ScaledOutward(logical, devicePixelRatioF(), Scaling::Multiply);
-}
-
-QRegion TForm::ChildrenAreaInDevicePixels() const {
-    return ToDevice(ChildrenArea());
 }
 
 QRegion TForm::ChildrenArea() const {

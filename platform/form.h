@@ -113,7 +113,6 @@ private:
     void SubmitToPresenter(const QRegion& device);
     void Count(const QRegion& device);
     QRegion ToDevice(const QRegion& logical) const;
-    QRegion ChildrenAreaInDevicePixels() const;
     int ToDevice(int logical) const;
     QRegion ToLogical(const QRegion& device) const;
     QRegion ChildrenArea() const;
