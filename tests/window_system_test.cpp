@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <iterator>
-
 #include <memory>
 #include <optional>
 
