@@ -1,6 +1,7 @@
 // The demonstrator's picture file for a 1920 x 1080 client area, against one write() of as many
 // bytes; both into the current directory, both replacing the file they wrote the time before.
 
+#include "bmp_writer.h"
 #include "canvas.h"
 #include "figure.h"
 #include "picture_file.h"
@@ -54,14 +55,14 @@ BENCHMARK(BM_EncodeBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor: the file's bytes, ready in memory, written with one write().
 void BM_OneWriteOfTheSameBytes(benchmark::State& state) {
-    const QByteArray bytes = EncodeBmp(FinalPicture());
+    const std::vector<std::uint8_t> bytes = EncodeBmp(FinalPicture());
     for (auto _ : state) {
         const int fd = open("plain.bmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0)
             throw std::runtime_error("cannot create plain.bmp");
-        const ssize_t written = write(fd, bytes.constData(), std::size_t(bytes.size()));
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
         close(fd);
-        if (written != bytes.size())
+        if (written != ssize_t(bytes.size()))
             throw std::runtime_error("short write to plain.bmp");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "compact_program.h"
 #include "form.h"
-#include "frame_loop.h"
 
 class QLineEdit;
 class QPushButton;
@@ -9,10 +9,9 @@ class QPushButton;
 namespace tamrin::compact {
 
 // The compact variant's window: a plain, sizeable, maximised window with the offset field and
-// the start button "V". A run cannot be interrupted and handles no events until it returns; it
-// ends with three triangles a fifth of a turn apart and the Euler circle, left on the window
-// until the window repaints.
-class TFrmMain : public TForm {
+// the start button "V". What its run does and draws is the program's (compact_program.h); this
+// is its window on Qt.
+class TFrmMain : public TForm, private RunWindow {
     Q_OBJECT
 
 public:
@@ -23,15 +22,19 @@ public:
 
     void Button1Click(QObject* Sender);
 
+    // The window surface and the outer size, as the program sees them.
+    TCanvas& Canvas() override { return TForm::Canvas(); }
+    int Width() const override { return TForm::Width(); }
+    int Height() const override { return TForm::Height(); }
+
 protected:
     void PaintBackground(TCanvas& canvas) override;
 
 private:
-    void MarkPoint(PixelPoint point);
-    void DrawFinalTriangles();
+    std::u16string EditText() const override;
+    void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
-    // The working values of a run, one set for the whole program.
-    RunState run_;
+    CompactProgram program_{static_cast<RunWindow&>(*this)};
 };
 
 }  // namespace tamrin::compact

@@ -3,7 +3,6 @@
 #include "application.h"
 #include "canvas.h"
 #include "desktop_colors.h"
-#include "figure.h"
 #include "key_press.h"
 #include "picture_file.h"
 #include "window_look.h"
@@ -17,39 +16,11 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <array>
 #include <initializer_list>
-#include <utility>
 
 namespace tamrin::demonstrator {
 
 namespace {
-
-// The explanation, joined as it stands: a piece's own trailing space is its only separator,
-// and the ninth and tenth pieces meet without one.
-constexpr std::array<const char16_t*, 11> kExplanation = {
-    u"Эта программа демонстрирует замечательный факт о том, что все треугольники, ",
-    u"вписанные в данную окружность и имеющие одну и ту же точку пересечения высот, ",
-    u"касаются одного и того же эллипса, вписанного в каждый из этих треугольников. ",
-    u"По существу, пересечение всех этих треугольников и есть эллипс. Причём ",
-    u"фокусы этого эллипса - центр описанной окружности и точка пересечения высот "
-    u"треугольников. ",
-    u"В окно программы введите значение от -0,999 до 0,999 - это расстояние от центра "
-    u"окружности ",
-    u"до второго фокуса эллипса. Если ввести 0, то пересечение всех равносторонних "
-    u"треугольников ",
-    u"- окружность. Чем ближе введённое число к 0, тем больше эллипс похож на окружность. ",
-    u"Чем ближе введённое число к 1, тем больше эллипс ближе к отрезку.",
-    u"У построенного эллипса есть ещё одно интересное свойство: центр этого эллипса (середина "
-    u"отрезка между фокусами) ",
-    u"совпадает с центром окружности Эйлера, и эллипс вписан в окружность Эйлера. ",
-};
-
-// The four members of the final composition, in drawing order: 0.99*pi, -1.5*pi, -0.65*pi, 0.
-constexpr double kBlueMember = 3.1101767270538954;
-constexpr double kAquaMember = -4.71238898038469;
-constexpr double kPurpleMember = -2.0420352248333655;
-constexpr double kRedMember = 0;
 
 QColor ToQColor(TColor color) {
     return QColor::fromRgb(PixelBuffer::Encode(color));
@@ -69,7 +40,6 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
     SetTransparentColor(clOlive);
 
     CreateControls();
-    Image1.OnChange = [this] { InvalidateBackground(); };
     FormCreate(this);
 }
 
@@ -142,100 +112,60 @@ void TFrmMain::CreateControls() {
 }
 
 void TFrmMain::FormCreate(QObject* /*Sender*/) {
-    QString text;
-    for (const char16_t* piece : kExplanation)
-        text += QString::fromUtf16(piece);
-    Memo->setPlainText(text);
+    Memo->setPlainText(QString::fromStdU16String(DemonstratorProgram::Explanation()));
 }
 
 void TFrmMain::FormKeyPress(QObject* /*Sender*/, QChar& Key) {
-    if (Key == kEscKey)
-        run_.StopRequested = true;
+    program_.FormKeyPress(Key.unicode());
 }
 
 void TFrmMain::Button1KeyPress(QObject* /*Sender*/, QChar& Key) {
-    if (Key == kEscKey)
-        run_.StopRequested = true;
+    program_.Button1KeyPress(Key.unicode());
 }
 
 void TFrmMain::Edit1KeyPress(QObject* /*Sender*/, QChar& Key) {
-    if (Key == kEnterKey)
-        Button1Click(Edit1);
-    if (Key == kEscKey)
-        run_.StopRequested = true;
+    program_.Edit1KeyPress(Key.unicode());
 }
 
 void TFrmMain::Button2Click(QObject* /*Sender*/) {
-    Application().Terminate();
+    program_.Button2Click();
 }
 
 void TFrmMain::Button1Click(QObject* /*Sender*/) {
-    run_.h = ParseOffset(Edit1->text().toStdString());
-    run_.VertexTolerance = kVertexTolerance;
-    run_.layout = ComputeFigureLayout(Width(), Height(), run_.h);
-    const FigureLayout& layout = run_.layout;
-
-    TCanvas& canvas = Canvas();
-    canvas.Brush.Color = clYellow;
-    DrawEllipse(canvas, layout.circleBox);
-    canvas.Pixels(layout.O.X, layout.O.Y) = clBlue;
-    canvas.Pixels(layout.H.X, layout.H.Y) = clBlue;
-    run_.step = 0.001;
-    run_.t = 0;
-    canvas.Brush.Style = bsClear;
-    run_.StopRequested = false;
-
-    FrameLoopHooks choices;
-    choices.eraseTriangle = [this] { return CheckBox->isChecked(); };
-    choices.frameDone = [] { Application().ProcessMessages(); };
-    choices.stopPolicy = StopPolicy::OnRequest;
-    RunAnimation(run_, std::move(choices));
-
-    DrawFinalComposition();
-    SavePicture();
+    program_.Button1Click();
 }
 
-void TFrmMain::DrawFinalComposition() {
-    const FigureLayout& layout = run_.layout;
-    const TriangleFamily family = run_.Family();
-    TCanvas& canvas = Image1.Canvas();
-
-    canvas.Pen.Color = clRed;
-    canvas.Brush.Color = clYellow;
-    DrawEllipse(canvas, layout.circleBox);
-    canvas.Pen.Color = clBlue;
-    DrawEllipse(canvas, layout.envelopeBox);
-    DrawFamilyTriangle(kBlueMember, family, canvas);
-    canvas.Pen.Color = clAqua;
-    DrawFamilyTriangle(kAquaMember, family, canvas);
-    canvas.Pen.Color = clPurple;
-    DrawFamilyTriangle(kPurpleMember, family, canvas);
-    canvas.Pen.Color = clRed;
-    DrawFamilyTriangle(kRedMember, family, canvas);
-    canvas.Pen.Color = clGreen;
-    canvas.Brush.Style = bsClear;
-    DrawEllipse(canvas, layout.eulerBox);
-    canvas.Pixels(layout.O.X, layout.O.Y) = clBlue;
-    canvas.Pixels(layout.H.X, layout.H.Y) = clBlue;
+std::u16string TFrmMain::EditText() const {
+    return Edit1->text().toStdU16String();
 }
 
-void TFrmMain::SavePicture() {
-    // The text is read again here: a nested run may have changed it.
-    SavePictureToFile(Image1.Picture(),
-                      QStringLiteral("F_") + Edit1->text() + QStringLiteral(".bmp"));
+void TFrmMain::RunAnimation(RunState& state, FrameLoopHooks choices) {
+    TForm::RunAnimation(state, std::move(choices));
+}
+
+bool TFrmMain::EraseChecked() const {
+    return CheckBox->isChecked();
+}
+
+void TFrmMain::ProcessMessages() {
+    Application().ProcessMessages();
+}
+
+void TFrmMain::Terminate() {
+    Application().Terminate();
+}
+
+void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
+    SavePictureToFile(picture, QString::fromStdU16String(fileName));
 }
 
 void TFrmMain::PaintBackground(TCanvas& canvas) {
-    PixelGrid& pixels = canvas.Buffer();
-    pixels.Fill(clOlive);
-    Image1.PaintTransparent(pixels);
-    Shape1.PaintRoundRect(canvas, pixels.Width(), pixels.Height());
+    program_.PaintBackground(canvas);
 }
 
 void TFrmMain::resizeEvent(QResizeEvent* event) {
     TForm::resizeEvent(event);
-    // Image1 and Shape1 fill the client area.
-    Image1.SetSize(ClientWidth(), ClientHeight());
+    program_.ClientResized(ClientWidth(), ClientHeight());
 }
 
 void TFrmMain::keyPressEvent(QKeyEvent* event) {

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "demonstrator_program.h"
 #include "form.h"
-#include "frame_loop.h"
-#include "image.h"
-#include "shape.h"
 
 class QCheckBox;
 class QFrame;
@@ -14,10 +12,13 @@ class QPushButton;
 namespace tamrin::demonstrator {
 
 // The demonstrator's window: a borderless, maximised, colour-keyed window with the explanation
-// text, the offset field, the erase switch and the start and exit buttons. The start handler is
-// the animated run, which ends with the final composition and its picture file.
-class TFrmMain : public TForm {
+// text, the offset field, the erase switch and the start and exit buttons. What the handlers do,
+// draw and write is the program's (demonstrator_program.h); this is its window on Qt.
+class TFrmMain : public TForm, private DemonstratorWindow {
     Q_OBJECT
+
+    // First, so that the controls below can refer to its Image1 and Shape1.
+    DemonstratorProgram program_{static_cast<DemonstratorWindow&>(*this)};
 
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
@@ -26,11 +27,11 @@ public:
     // window itself, as its background; the others are child controls above it.
     QPushButton* Button1;
     QLineEdit* Edit1;
-    TImage Image1;
+    TImage& Image1 = program_.Image1;
     QFrame* Panel1;
     QPlainTextEdit* Memo;
     QCheckBox* CheckBox;
-    TShape Shape1;
+    TShape& Shape1 = program_.Shape1;
     QPushButton* Button2;
 
     void FormCreate(QObject* Sender);
@@ -40,6 +41,11 @@ public:
     void Edit1KeyPress(QObject* Sender, QChar& Key);
     void Button2Click(QObject* Sender);
 
+    // The window surface and the outer size, as the program sees them.
+    TCanvas& Canvas() override { return TForm::Canvas(); }
+    int Width() const override { return TForm::Width(); }
+    int Height() const override { return TForm::Height(); }
+
 protected:
     void PaintBackground(TCanvas& canvas) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,12 +54,15 @@ protected:
 
 private:
     void CreateControls();
-    void DrawFinalComposition();
-    void SavePicture();
 
-    // The working values of a run, shared by every handler, so that a run started from inside
-    // another continues on the same values.
-    RunState run_;
+    // The rest of what the program needs of its window.
+    std::u16string EditText() const override;
+    void RunAnimation(RunState& state, FrameLoopHooks choices) override;
+    bool EraseChecked() const override;
+    void ProcessMessages() override;
+    void Terminate() override;
+    void InvalidateBackground() override { TForm::InvalidateBackground(); }
+    void SavePicture(const PixelGrid& picture, const std::u16string& fileName) override;
 };
 
 }  // namespace tamrin::demonstrator

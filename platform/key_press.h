@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keys.h"
+
 #include <QChar>
 #include <QKeyEvent>
 
@@ -7,18 +9,15 @@
 
 namespace tamrin {
 
-inline constexpr QChar kEscKey{27};
-inline constexpr QChar kEnterKey{13};
-
 // The character a key press types, as the programs' key-press handlers receive it: Esc gives 27
 // and Enter 13; keys that type nothing (Shift, the arrows, ...) give none.
 inline std::optional<QChar> TypedCharacter(const QKeyEvent& event) {
     switch (event.key()) {
         case Qt::Key_Escape:
-            return kEscKey;
+            return QChar(kEscKey);
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            return kEnterKey;
+            return QChar(kEnterKey);
         default:
             break;
     }

@@ -1,11 +1,11 @@
 #include "picture_file.h"
 
+#include "bmp_writer.h"
+#include "picture_file_name.h"
 #include "replacement_file.h"
 
-#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
-#include <QImage>
-#include <QImageWriter>
 
 namespace tamrin {
 
@@ -16,28 +16,6 @@ QString Printable(QString fileName) {
     return fileName.replace(QChar(u'\0'), QChar(u'\u2400'));
 }
 
-// Why fileName names no file of the current directory, or nothing when it does one.
-QString WhyNoFileHere(const QString& fileName) {
-    if (fileName.contains(u'/') || fileName.contains(u'\\') || fileName.contains(QChar(u'\0')))
-        return QStringLiteral("A file name cannot hold \"/\", \"\\\" or NUL.");
-    // It has no UTF-8 form: the system would be given U+FFFD, the name of another file.
-    if (!fileName.isValidUtf16())
-        return QStringLiteral("A file name cannot hold an unpaired UTF-16 surrogate.");
-    return {};
-}
-
-// The file's bytes, in an array sized for them at once: grown as the writer goes, it would be
-// copied over and over.
-QString EncodeInto(const PixelBuffer& picture, QByteArray& bytes) {
-    constexpr qsizetype kHeadersSize = 14 + 40;
-    const qsizetype rowSize = (qsizetype(picture.Width()) * 3 + 3) & ~qsizetype(3);
-    bytes.clear();
-    bytes.reserve(kHeadersSize + rowSize * picture.Height());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return WriteBmp(picture, buffer);
-}
-
 }  // namespace
 
 FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
@@ -45,31 +23,16 @@ FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
                              .arg(Printable(fileName), reason)
                              .toStdString()) {}
 
-QString WriteBmp(const PixelBuffer& picture, QIODevice& device) {
-    const QImage image(reinterpret_cast<const uchar*>(picture.Bits()), picture.Width(),
-                       picture.Height(), picture.BytesPerLine(), QImage::Format_RGB32);
-    QImageWriter writer(&device, "bmp");
-    if (!writer.write(image))
-        return writer.errorString();
-    return {};
-}
+void SavePictureToFile(const PixelGrid& picture, const QString& fileName) {
+    const std::u16string_view name(reinterpret_cast<const char16_t*>(fileName.utf16()),
+                                   std::size_t(fileName.size()));
+    if (const char* why = WhyNoPictureFileName(name))
+        throw FileCreateError(fileName, QString::fromUtf8(why));
 
-QByteArray EncodeBmp(const PixelBuffer& picture) {
-    QByteArray bytes;
-    if (const QString error = EncodeInto(picture, bytes); !error.isEmpty())
-        throw std::runtime_error(error.toStdString());
-    return bytes;
-}
-
-void SavePictureToFile(const PixelBuffer& picture, const QString& fileName) {
-    if (const QString why = WhyNoFileHere(fileName); !why.isEmpty())
-        throw FileCreateError(fileName, why);
-
-    // Encoded first and handed over in one write: the image writer alone writes row by row.
-    QByteArray bytes;
-    if (const QString encodeError = EncodeInto(picture, bytes); !encodeError.isEmpty())
-        throw FileCreateError(fileName, encodeError);
-
+    // Encoded first and handed over in one write.
+    const std::vector<std::uint8_t> encoded = EncodeBmp(picture);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(encoded.data()),
+                                                     qsizetype(encoded.size()));
     ReplacementFile file;
     QString failure = file.Create(QFile::encodeName(fileName));
     if (failure.isEmpty())

@@ -1,12 +1,10 @@
 #pragma once
 
-// The picture file: a whole pixel buffer as a standard Windows bitmap, written by Qt's image
-// writer: 24 bits a pixel, the 40-byte info header, rows bottom-up, each padded to 4 bytes.
+// The picture file: a whole pixel buffer as a standard Windows bitmap (bmp_writer.h), written
+// into the current directory.
 
 #include "pixel_buffer.h"
 
-#include <QByteArray>
-#include <QIODevice>
 #include <QString>
 
 #include <stdexcept>
@@ -19,20 +17,14 @@ public:
     FileCreateError(const QString& fileName, const QString& reason);
 };
 
-// Writes the picture to device; returns an empty string, or why it failed.
-QString WriteBmp(const PixelBuffer& picture, QIODevice& device);
-
-// The bytes of the picture's BMP file.
-QByteArray EncodeBmp(const PixelBuffer& picture);
-
 // Writes the picture to the file fileName in the current directory, replacing one of that name
 // whole or not at all, as ReplacementFile does (replacement_file.h): a failure, or the process
 // ending half-way, leaves the old file as it was; a symbolic link of that name is replaced
 // rather than followed; the new file keeps the old one's permissions, and an old file that may
 // not be written ("Permission denied") is not replaced. A name holding "/", "\" or NUL would
 // name a file elsewhere (or nothing), one holding an unpaired surrogate another file: they are
-// refused like any file that cannot be created.
+// refused like any file that cannot be created (picture_file_name.h).
 // Throws FileCreateError.
-void SavePictureToFile(const PixelBuffer& picture, const QString& fileName);
+void SavePictureToFile(const PixelGrid& picture, const QString& fileName);
 
 }  // namespace tamrin

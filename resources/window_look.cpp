@@ -1,5 +1,7 @@
 #include "window_look.h"
 
+#include "texts.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -7,17 +9,8 @@
 
 namespace tamrin {
 
-namespace {
-
-// Two spaces before "и", as the caption has always had them.
-const char16_t kCaption[] =
-    u"Эллипс как огибающая семейства треугольников с общей точкой пересечения высот  и "
-    u"вписанных в одну окружность";
-
-}  // namespace
-
 void ApplyProgramWindowLook(QWidget& window) {
-    window.setWindowTitle(QString::fromUtf16(kCaption));
+    window.setWindowTitle(QString::fromUtf8(kWindowCaption));
     window.setWindowIcon(QIcon(QStringLiteral(":/icons/tamrin.png")));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

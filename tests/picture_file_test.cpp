@@ -1,10 +1,15 @@
 #include "picture_file.h"
 
+#include "bmp_writer.h"
+
 #include "bmp_reader.h"
 #include "gui_support.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace tamrin {
 namespace {
@@ -40,17 +46,13 @@ PixelBuffer Pattern(int width, int height) {
     return picture;
 }
 
-std::vector<std::uint8_t> Bytes(const QByteArray& data) {
-    return {data.begin(), data.end()};
-}
-
 // An odd width, so that every row needs padding: 47 * 3 = 141 bytes, padded to 144.
 TEST(PictureFile, EncodesAStandard24BitBottomUpBitmapThatDecodesToThePixels) {
     const PixelBuffer picture = Pattern(47, 33);
-    const QByteArray bytes = EncodeBmp(picture);
+    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
 
     std::string error;
-    const auto bmp = DecodeBmp(Bytes(bytes), &error);
+    const auto bmp = DecodeBmp(bytes, &error);
     ASSERT_TRUE(bmp) << error;
     EXPECT_EQ(bmp->bitsPerPixel, 24);
     EXPECT_EQ(bmp->compression, 0u);
@@ -60,6 +62,26 @@ TEST(PictureFile, EncodesAStandard24BitBottomUpBitmapThatDecodesToThePixels) {
     EXPECT_EQ(bmp->fileSize, std::uint32_t(bytes.size()));
     EXPECT_EQ(bytes.size(), 14 + 40 + 144 * 33);
     EXPECT_TRUE(test::SamePixels(test::ToPixelBuffer(*bmp), picture));
+}
+
+// The files the programs wrote with Qt's image writer on a 96-dpi screen stay byte for byte what
+// they were: the same headers, the same padding, the same order of the channels.
+TEST(PictureFile, HasTheBytesOfQtsBmpWriterAtNinetySixDotsPerInch) {
+    for (const auto& [width, height] : {std::pair{47, 33}, std::pair{1, 1}, std::pair{64, 2}}) {
+        const PixelBuffer picture = Pattern(width, height);
+        QImage image(reinterpret_cast<const uchar*>(picture.Bits()), width, height,
+                     picture.BytesPerLine(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        QByteArray qtBytes;
+        QBuffer buffer(&qtBytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&buffer, "bmp").write(image));
+
+        const std::vector<std::uint8_t> ours = EncodeBmp(picture);
+        EXPECT_EQ(ours, std::vector<std::uint8_t>(qtBytes.begin(), qtBytes.end()))
+            << width << " x " << height;
+    }
 }
 
 TEST(PictureFile, SavesInTheCurrentDirectoryAndReplacesAnOldFile) {
