@@ -1,0 +1,126 @@
+#include "page_bridge.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Each of these calls the page script's object of the same name, Module.page.
+
+EM_JS(void, js_set_caption, (const char* caption),
+      { Module.page.setCaption(UTF8ToString(caption)); });
+EM_JS(void, js_set_memo_text, (const char16_t* text),
+      { Module.page.setMemoText(UTF16ToString(text)); });
+
+EM_JS(int, js_take_message, (int* key), {
+    const message = Module.page.takeMessage();
+    if (!message)
+        return 0;
+    HEAP32[key >> 2] = message.key || 0;
+    return message.kind;
+});
+
+EM_JS(void, js_post_repaint, (), { Module.page.postRepaint(); });
+
+EM_JS(char16_t*, js_edit_text, (), {
+    const text = Module.page.editText();
+    const size = (text.length + 1) * 2;
+    const pointer = _malloc(size);
+    stringToUTF16(text, pointer, size);
+    return pointer;
+});
+
+EM_JS(int, js_erase_checked, (), { return Module.page.eraseChecked() ? 1 : 0; });
+EM_JS(int, js_device_width, (), { return Module.page.deviceWidth(); });
+EM_JS(int, js_device_height, (), { return Module.page.deviceHeight(); });
+EM_JS(int, js_display_refreshed, (), { return Module.page.displayRefreshed() ? 1 : 0; });
+
+EM_JS(void, js_put_rects, (const int* rects, int count, const uint8_t* rgba, int width, int height),
+      {
+          Module.page.putRects(HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4), rgba, width,
+                               height);
+      });
+
+EM_ASYNC_JS(void, js_yield_to_browser, (), { await Module.page.yieldToBrowser(); });
+
+EM_ASYNC_JS(void, js_show_error, (const char* text),
+            { await Module.page.showError(UTF8ToString(text)); });
+
+EM_JS(void, js_offer_picture, (const char16_t* name, const uint8_t* bytes, size_t size),
+      { Module.page.offerPicture(UTF16ToString(name), HEAPU8.slice(bytes, bytes + size)); });
+
+EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
+EM_JS(void, js_frame_ended, (), { Module.page.frameEnded(); });
+
+}  // namespace
+
+namespace tamrin::web {
+
+void SetCaption(const char* caption) {
+    js_set_caption(caption);
+}
+
+void SetMemoText(const std::u16string& text) {
+    js_set_memo_text(text.c_str());
+}
+
+PageMessage TakeMessage() {
+    int key = 0;
+    const int kind = js_take_message(&key);
+    return {MessageKind(kind), key};
+}
+
+void PostRepaint() {
+    js_post_repaint();
+}
+
+std::u16string EditText() {
+    char16_t* text = js_edit_text();
+    std::u16string copy(text);
+    std::free(text);
+    return copy;
+}
+
+bool EraseChecked() {
+    return js_erase_checked() != 0;
+}
+int DeviceWidth() {
+    return js_device_width();
+}
+int DeviceHeight() {
+    return js_device_height();
+}
+bool DisplayRefreshed() {
+    return js_display_refreshed() != 0;
+}
+
+void PutRects(const int* rects, int count, const std::uint8_t* rgba, int width, int height) {
+    js_put_rects(rects, count, rgba, width, height);
+}
+
+void YieldToBrowser() {
+    js_yield_to_browser();
+}
+
+double NowMs() {
+    return emscripten_get_now();
+}
+
+void ShowError(const std::string& text) {
+    js_show_error(text.c_str());
+}
+
+void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size) {
+    js_offer_picture(fileName.c_str(), bytes, size);
+}
+
+void ProgramEnded() {
+    js_program_ended();
+}
+
+void FrameEnded() {
+    js_frame_ended();
+}
+
+}  // namespace tamrin::web

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the C++ side asks of the page's script (tamrin_page.js), one function each. The script
+// owns the DOM; these only pass numbers, strings and pixels across.
+
+#include <cstdint>
+#include <string>
+
+namespace tamrin::web {
+
+// The page's messages, queued by its script in the order the user gave them.
+enum class MessageKind : int {
+    None = 0,
+    FormKey = 1,
+    Button1Key = 2,
+    Edit1Key = 3,
+    Button1Click = 4,
+    Button2Click = 5,
+    Resize = 6,
+    Repaint = 7,
+};
+
+struct PageMessage {
+    MessageKind kind = MessageKind::None;
+    int key = 0;  // the character, for the key messages
+};
+
+// The window's caption, the document's title.
+void SetCaption(const char* caption);
+void SetMemoText(const std::u16string& text);
+
+PageMessage TakeMessage();
+// Queues a repaint behind the messages already waiting.
+void PostRepaint();
+std::u16string EditText();
+bool EraseChecked();
+// The viewport's size in device pixels.
+int DeviceWidth();
+int DeviceHeight();
+
+// Whether the display has refreshed since the last present.
+bool DisplayRefreshed();
+// The page takes these rectangles (x, y, width, height each) of the RGBA pixels.
+void PutRects(const int* rects, int count, const std::uint8_t* rgba, int width, int height);
+// Hands control to the browser until its next task: input, rendering, timers run meanwhile.
+void YieldToBrowser();
+double NowMs();
+
+// A message box with the text; returns when the user has closed it.
+void ShowError(const std::string& text);
+void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size);
+void ProgramEnded();
+// A frame of a run has ended; a test may look at the page now.
+void FrameEnded();
+
+}  // namespace tamrin::web

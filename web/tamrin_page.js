@@ -1,0 +1,225 @@
+// The page's side of Tamrin: the DOM, the message queue and the canvas. The program itself runs
+// in the WebAssembly module (tamrin_web.js); this script hands it the user's input as messages,
+// puts the pixels it presents into the canvas and offers its picture files for download.
+"use strict";
+
+(function () {
+    const Kind = { FormKey: 1, Button1Key: 2, Edit1Key: 3, Button1Click: 4, Button2Click: 5,
+                   Resize: 6, Repaint: 7 };
+    const Enter = 13, Esc = 27;
+
+    const body = document.body;
+    const program = Number(body.dataset.program);
+    const canvas = document.getElementById("surface");
+    const context = canvas.getContext("2d");
+    const edit = document.getElementById("Edit1");
+    const checkBox = document.querySelector("#CheckBox input");
+    const memo = document.getElementById("Memo");
+    const pictureList = document.getElementById("Pictures");
+
+    const queue = [];
+    let module = null;
+    let dispatching = false;
+    let refreshed = true;
+    let ended = false;
+    let device = measuredViewport();
+    let rgbaView = null;  // an ImageData over the module's RGBA pixels, made again as they move
+
+    const page = {
+        // For tests: called at the end of every frame of a run, while the module runs.
+        onFrame: null,
+        // For tests and the download link: each picture file's name and bytes.
+        pictures: new Map(),
+        firstPresentMs: null,
+
+        takeMessage: () => queue.shift(),
+        postRepaint: () => queue.push({ kind: Kind.Repaint }),
+        editText: () => edit.value,
+        eraseChecked: () => (checkBox ? checkBox.checked : true),
+        deviceWidth: () => device.width,
+        deviceHeight: () => device.height,
+        displayRefreshed: () => refreshed,
+        setCaption: (caption) => { document.title = caption; },
+        setMemoText: (text) => { if (memo) memo.value = text; },
+        putRects,
+        yieldToBrowser,
+        showError,
+        offerPicture,
+        programEnded,
+        frameEnded: () => { if (page.onFrame) page.onFrame(); },
+        // Queues a message as the user's input would, and handles it if nothing runs.
+        post,
+        presentNow: () => module._tamrin_present_now(),
+    };
+    window.tamrinPage = page;
+
+    function measuredViewport() {
+        const box = document.getElementById("viewport").getBoundingClientRect();
+        const ratio = window.devicePixelRatio || 1;
+        return { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio),
+                 cssWidth: box.width, cssHeight: box.height };
+    }
+
+    // The viewport's size in device pixels, exactly where the browser can say it.
+    function watchViewport() {
+        const observer = new ResizeObserver((entries) => {
+            const entry = entries[0];
+            const cssBox = entry.contentBoxSize && entry.contentBoxSize[0];
+            const deviceBox = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+            const next = measuredViewport();
+            if (deviceBox) {
+                next.width = deviceBox.inlineSize;
+                next.height = deviceBox.blockSize;
+            }
+            if (cssBox) {
+                next.cssWidth = cssBox.inlineSize;
+                next.cssHeight = cssBox.blockSize;
+            }
+            if (next.width === device.width && next.height === device.height)
+                return;
+            device = next;
+            post({ kind: Kind.Resize });
+        });
+        try {
+            observer.observe(document.getElementById("viewport"), { box: "device-pixel-content-box" });
+        } catch (error) {
+            observer.observe(document.getElementById("viewport"));
+        }
+    }
+
+    function post(message) {
+        if (ended)
+            return;
+        queue.push(message);
+        dispatch();
+    }
+
+    // While a handler runs, it takes the messages itself, once a frame; otherwise they are
+    // handled now, in order.
+    function dispatch() {
+        if (dispatching || !module || queue.length === 0)
+            return;
+        dispatching = true;
+        Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true })).then(() => {
+            dispatching = false;
+            dispatch();
+        });
+    }
+
+    function putRects(rects, rgba, width, height) {
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+            canvas.style.width = (device.width === width ? device.cssWidth : width / devicePixelRatio) + "px";
+            canvas.style.height = (device.height === height ? device.cssHeight : height / devicePixelRatio) + "px";
+            rgbaView = null;
+        }
+        const buffer = module.HEAPU8.buffer;
+        if (!rgbaView || rgbaView.data.buffer !== buffer || rgbaView.pointer !== rgba) {
+            const pixels = new Uint8ClampedArray(buffer, rgba, width * height * 4);
+            rgbaView = { data: pixels, image: new ImageData(pixels, width, height), pointer: rgba };
+        }
+        for (let i = 0; i < rects.length; i += 4)
+            context.putImageData(rgbaView.image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+        refreshed = false;
+        if (page.firstPresentMs === null)
+            page.firstPresentMs = performance.now();
+    }
+
+    // One task's turn for the browser: unlike a timer, a message is not held back to 4 ms.
+    const channel = new MessageChannel();
+    let wake = null;
+    channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
+    function yieldToBrowser() {
+        return new Promise((resolve) => {
+            wake = resolve;
+            channel.port2.postMessage(0);
+        });
+    }
+
+    function watchRefreshes() {
+        const tick = () => {
+            refreshed = true;
+            if (!ended)
+                requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    }
+
+    // The application's message box: the handler that failed waits until it is closed.
+    function showError(text) {
+        const box = document.getElementById("ErrorBox");
+        document.getElementById("ErrorText").textContent = text;
+        return new Promise((resolve) => {
+            const button = box.querySelector("button");
+            const close = () => { box.close(); };
+            button.addEventListener("click", close, { once: true });
+            box.addEventListener("close", () => resolve(), { once: true });
+            box.showModal();
+            button.focus();
+        });
+    }
+
+    // The picture file goes to the browser's downloads at once, and stays as a link.
+    function offerPicture(name, bytes) {
+        const url = URL.createObjectURL(new Blob([bytes], { type: "image/bmp" }));
+        const old = page.pictures.get(name);
+        if (old)
+            URL.revokeObjectURL(old.url);
+        let link = old && old.link;
+        if (!link) {
+            link = document.createElement("a");
+            link.textContent = name;
+            link.download = name;
+            pictureList.prepend(link);
+        }
+        link.href = url;
+        page.pictures.set(name, { bytes, url, link });
+        link.click();
+    }
+
+    function programEnded() {
+        ended = true;
+        queue.length = 0;
+        document.getElementById("Ended").hidden = false;
+        for (const control of document.querySelectorAll(".control"))
+            control.hidden = true;
+        canvas.hidden = true;
+    }
+
+    function isKey(event, name) {
+        return event.key === name && !event.isComposing;
+    }
+
+    function listen() {
+        document.getElementById("Button1").addEventListener("click", () => post({ kind: Kind.Button1Click }));
+        if (program !== 0)
+            return;  // the compact window has no key handlers and no exit button
+        document.getElementById("Button2").addEventListener("click", () => post({ kind: Kind.Button2Click }));
+        edit.addEventListener("keydown", (event) => {
+            if (isKey(event, "Enter"))
+                post({ kind: Kind.Edit1Key, key: Enter });
+            else if (isKey(event, "Escape"))
+                post({ kind: Kind.Edit1Key, key: Esc });
+        });
+        document.getElementById("Button1").addEventListener("keydown", (event) => {
+            if (isKey(event, "Escape"))
+                post({ kind: Kind.Button1Key, key: Esc });
+        });
+        document.addEventListener("keydown", (event) => {
+            const focus = document.activeElement;
+            if (isKey(event, "Escape") && (focus === null || focus === body || focus === canvas))
+                post({ kind: Kind.FormKey, key: Esc });
+        });
+    }
+
+    TamrinModule({ page }).then((instance) => {
+        module = instance;
+        watchRefreshes();
+        device = measuredViewport();
+        module._tamrin_open(program);
+        watchViewport();
+        listen();
+        dispatch();
+    });
+})();
