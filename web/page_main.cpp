@@ -15,10 +15,13 @@ std::unique_ptr<tamrin::web::PageWindow> window;
 
 extern "C" {
 
-// Opens the program's window over the viewport: 0 Tamrin, 1 TamrinCompact.
-EMSCRIPTEN_KEEPALIVE void tamrin_open(int program) {
+// Opens the program's window over the viewport: 0 Tamrin, 1 TamrinCompact, with the browser's
+// system colours as 0xRRGGBB.
+EMSCRIPTEN_KEEPALIVE void tamrin_open(int program, unsigned buttonFace, unsigned buttonText) {
+    const tamrin::SystemColors colors{
+        .clMenuBar = buttonFace, .clBtnFace = buttonFace, .clWindowText = buttonText};
     window = std::make_unique<tamrin::web::PageWindow>(
-        program == 1 ? tamrin::web::Program::Compact : tamrin::web::Program::Demonstrator);
+        program == 1 ? tamrin::web::Program::Compact : tamrin::web::Program::Demonstrator, colors);
 }
 
 EMSCRIPTEN_KEEPALIVE void tamrin_dispatch() {

@@ -51,12 +51,13 @@ std::runtime_error FileCreateError(const std::u16string& fileName, const char* r
 
 }  // namespace
 
-PageWindow::PageWindow(Program program)
-    : surface_(program == Program::Demonstrator ? std::optional<TColor>(clOlive) : std::nullopt) {
+PageWindow::PageWindow(Program program, const SystemColors& colors)
+    : colors_(colors),
+      surface_(program == Program::Demonstrator ? std::optional<TColor>(clOlive) : std::nullopt) {
     SetCaption(kWindowCaption);
     if (program == Program::Demonstrator) {
         demonstrator_.emplace(*this);
-        demonstrator_->Shape1.Brush.Color = SystemColors{}.clMenuBar;
+        demonstrator_->Shape1.Brush.Color = colors_.clMenuBar;
         SetMemoText(DemonstratorProgram::Explanation());
     } else {
         compact_.emplace(*this);
@@ -157,7 +158,7 @@ void PageWindow::RestoreBackground() {
     if (demonstrator_)
         demonstrator_->PaintBackground(canvas);
     else
-        CompactProgram::PaintBackground(canvas, SystemColors{}.clBtnFace);
+        CompactProgram::PaintBackground(canvas, colors_.clBtnFace);
     surface_.MarkAllChanged();
     Present();
 }

@@ -17,7 +17,8 @@ enum class Program { Demonstrator, Compact };
 // so that the page stays responsive while the run's loop goes on where it was.
 class PageWindow final : public DemonstratorWindow {
 public:
-    explicit PageWindow(Program program);
+    // colors: the browser's, as the desktop takes its own from its scheme.
+    PageWindow(Program program, const SystemColors& colors);
 
     // Handles every message the page has queued, in order; the page calls it when no handler
     // is in progress. A run's own message handling takes the messages meanwhile.
@@ -51,6 +52,7 @@ private:
     void PresentIfDue();
     void YieldIfDue();
 
+    SystemColors colors_;
     PageSurface surface_;
     std::optional<DemonstratorProgram> demonstrator_;
     std::optional<CompactProgram> compact_;

@@ -187,6 +187,16 @@
         canvas.hidden = true;
     }
 
+    // A system colour as the browser shows it, as 0xRRGGBB.
+    function systemColor(property, keyword) {
+        const probe = document.createElement("div");
+        probe.style.setProperty(property, keyword);
+        body.append(probe);
+        const [red, green, blue] = getComputedStyle(probe).getPropertyValue(property).match(/\d+/g).map(Number);
+        probe.remove();
+        return (red << 16 | green << 8 | blue) >>> 0;
+    }
+
     function isKey(event, name) {
         return event.key === name && !event.isComposing;
     }
@@ -217,7 +227,8 @@
         module = instance;
         watchRefreshes();
         device = measuredViewport();
-        module._tamrin_open(program);
+        module._tamrin_open(program, systemColor("background-color", "ButtonFace"),
+                            systemColor("color", "ButtonText"));
         watchViewport();
         listen();
         dispatch();
