@@ -88,6 +88,7 @@ std::vector<Hard> EdgeValues() {
         one + ulp / 2,        // half an ulp of 1: a tie
         one + 3 * ulp / 2,    // an odd tie
         2 - ulp,              // all ones
+        std::ldexp(one + ulp, -64),  // added to 1: just above a tie, known only from lost bits
         std::ldexp(one, 63),  // 2^63
         std::numeric_limits<Hard>::max(),
         -std::numeric_limits<Hard>::max(),
@@ -147,8 +148,11 @@ public:
             return {a, Next()};
         const int distance = static_cast<int>(engine_() % 131);
         Hard b = std::ldexp(std::fabs(Next()), -std::ilogb(Next()) + std::ilogb(a) - distance);
-        if (engine_() % 4 == 0)
+        const int kind = static_cast<int>(engine_() % 4);
+        if (kind == 0)
             b = std::nextafter(std::fabs(a), kInfinity);  // cancellation
+        if (kind == 1)  // a top bit where a tie may fall and a lowest one that is lost
+            b = std::ldexp(1 + std::ldexp(Hard(1), -63), std::ilogb(a) - distance);
         return {a, (engine_() & 1) != 0 ? -b : b};
     }
 
