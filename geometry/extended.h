@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #if LDBL_MANT_DIG == 64
 #define TAMRIN_HARDWARE_EXTENDED 1
@@ -59,5 +60,10 @@ Extended Sin(Extended value);
 // A value of the platform's long double as an extended one: itself on the desktop, rounded
 // once to 64 bits elsewhere.
 Extended FromLongDouble(long double value);
+// The value of a decimal number's text in extended precision, given nearest, the platform's
+// long double closest to it (strtold's result): nearest itself on the desktop. Elsewhere it is
+// rounded to 64 bits, and a nearest exactly half way between two extended values is settled by
+// the text's own digits, so that the text is rounded once, as the desktop's reader rounds it.
+Extended ExtendedFromDecimal(std::string_view text, long double nearest);
 
 }  // namespace tamrin

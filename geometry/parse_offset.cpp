@@ -70,7 +70,7 @@ Extended ReadExtended(const std::string& text) {
     const long double value = strtold_l(text.c_str(), nullptr, cLocale);
     if (errno == ERANGE && std::isinf(value))
         throw FloatingPointOverflow();
-    return FromLongDouble(value);
+    return ExtendedFromDecimal(text, value);
 }
 
 }  // namespace
