@@ -85,11 +85,11 @@ std::vector<Hard> EdgeValues() {
         0.5L,
         one + ulp,
         one - ulp / 2,
-        one + ulp / 2,        // half an ulp of 1: a tie
-        one + 3 * ulp / 2,    // an odd tie
-        2 - ulp,              // all ones
+        one + ulp / 2,               // half an ulp of 1: a tie
+        one + 3 * ulp / 2,           // an odd tie
+        2 - ulp,                     // all ones
         std::ldexp(one + ulp, -64),  // added to 1: just above a tie, known only from lost bits
-        std::ldexp(one, 63),  // 2^63
+        std::ldexp(one, 63),         // 2^63
         std::numeric_limits<Hard>::max(),
         -std::numeric_limits<Hard>::max(),
         std::numeric_limits<Hard>::min(),
