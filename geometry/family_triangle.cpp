@@ -1,20 +1,17 @@
 #include "canvas.h"
+#include "extended.h"
 #include "figure.h"
-
-#include <cmath>
 
 namespace tamrin {
 
 namespace {
-
-using Extended = long double;
 
 double Store(Extended value) {
     return static_cast<double>(value);
 }
 
 bool Differs(double a, double b, double tolerance) {
-    return std::fabs(Extended(a) - b) >= tolerance;
+    return Fabs(Extended(a) - b) >= tolerance;
 }
 
 }  // namespace
@@ -23,8 +20,8 @@ FamilyTriangle ConstructFamilyTriangle(double t, const TriangleFamily& family) {
     const double h = family.h;
     const double hy = 0;
 
-    const double ax = Store(std::cos(Extended(t)));
-    const double ay = Store(std::sin(Extended(t)));
+    const double ax = Store(Cos(Extended(t)));
+    const double ay = Store(Sin(Extended(t)));
     const double mx = Store((Extended(h) + ax) / 2);
     const double my = Store((Extended(hy) + ay) / 2);
     const double dx = Store(Extended(h) - ax);

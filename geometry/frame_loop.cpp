@@ -36,7 +36,7 @@ void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks
         }
         surface.Pen.Color = clGreen;
         DrawEllipse(surface, state.layout.envelopeBox);
-        state.t = static_cast<double>(static_cast<long double>(state.t) + state.step);
+        state.t = ExtendedSum(state.t, state.step);
         surface.Pen.Color = clRed;
         DrawEllipse(surface, state.layout.circleBox);
 

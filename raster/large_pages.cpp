@@ -4,22 +4,29 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__linux__)
 #include <sys/mman.h>
+#endif
 
 namespace tamrin {
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+void* AllocateOrdinary(std::size_t bytes) {
+    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
+        return memory;
+    throw std::bad_alloc();
+}
 
 }  // namespace
 
+#if defined(__linux__)
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
 void* AllocateLargePages(std::size_t bytes) {
-    if (bytes < kLargePage) {
-        if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
-            return memory;
-        throw std::bad_alloc();
-    }
+    if (bytes < kLargePage)
+        return AllocateOrdinary(bytes);
     if (bytes > SIZE_MAX - kLargePage)
         throw std::bad_alloc();
     const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
@@ -30,6 +37,16 @@ void* AllocateLargePages(std::size_t bytes) {
     madvise(memory, rounded, MADV_HUGEPAGE);
     return memory;
 }
+
+#else
+
+// No pages to ask for (WebAssembly's linear memory has none): aligning to 2 MiB would only
+// waste memory.
+void* AllocateLargePages(std::size_t bytes) {
+    return AllocateOrdinary(bytes);
+}
+
+#endif
 
 void FreeLargePages(void* memory) {
     std::free(memory);

@@ -18,6 +18,8 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils locales)
+# raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
+wasm_test_packages=(emscripten nodejs libgtest-dev)
 
 usage() {
     echo "usage: $0 start|test|package" >&2
@@ -54,6 +56,17 @@ configure_and_build() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# The Qt-free part built with Emscripten in $build_dir-wasm and its tests run by ctest under node.
+# Debian's emscripten finds its node modules (acorn) only in Debian's folder, which a node from
+# elsewhere does not search.
+wasm_tests() {
+    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+    emcmake cmake -S . -B "$build_dir-wasm" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAMRIN_BUILD_QT=OFF "$@"
+    cmake --build "$build_dir-wasm" --parallel
+    ctest --test-dir "$build_dir-wasm" --output-on-failure -j "$(jobs)"
+}
+
 case "$action" in
 start)
     install_missing "${build_packages[@]}"
@@ -61,11 +74,12 @@ start)
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
     configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON "${strict[@]}"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
+    wasm_tests "${strict[@]}"
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
             "${strict[@]}"
