@@ -12,10 +12,18 @@ namespace tamrin {
 
 namespace {
 
+[[noreturn]] void OutOfMemory() {
+#if __cpp_exceptions
+    throw std::bad_alloc();
+#else
+    std::abort();
+#endif
+}
+
 void* AllocateOrdinary(std::size_t bytes) {
     if (void* memory = std::malloc(bytes == 0 ? 1 : bytes))
         return memory;
-    throw std::bad_alloc();
+    OutOfMemory();
 }
 
 }  // namespace
@@ -28,11 +36,11 @@ void* AllocateLargePages(std::size_t bytes) {
     if (bytes < kLargePage)
         return AllocateOrdinary(bytes);
     if (bytes > SIZE_MAX - kLargePage)
-        throw std::bad_alloc();
+        OutOfMemory();
     const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
     void* memory = std::aligned_alloc(kLargePage, rounded);
     if (memory == nullptr)
-        throw std::bad_alloc();
+        OutOfMemory();
     // Only advice: without it, or where it is refused, the pages are ordinary ones.
     madvise(memory, rounded, MADV_HUGEPAGE);
     return memory;
