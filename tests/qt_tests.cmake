@@ -120,8 +120,11 @@ tamrin_add_gui_tests(floating_point_error_tests)
 # set-up is one process.
 add_executable(window_system_tests window_system_test.cpp window_system.h window_system.cpp)
 target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# The tests act as another X client on their own connection.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAMRIN_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
-    tamrin_gui_test_support tamrin_program_identity)
+    tamrin_gui_test_support tamrin_program_identity PkgConfig::TAMRIN_TEST_XCB)
 foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:sway)
     string(REPLACE ":" ";" parts "${setup}")
     list(GET parts 0 platform)
