@@ -15,8 +15,8 @@ bool Installed(const QString& family) {
 }
 
 // The desktop's sans as fontconfig resolves it, if that is a proportional face; then the sans
-// faces the package depends on. Where fontconfig knows no sans it answers with any face it has,
-// Liberation Mono where the package's fonts are the only ones but for DejaVu.
+// faces of the packages the program depends on. Where fontconfig knows no sans it answers with
+// another face: Liberation Mono on a system with Liberation's fonts alone.
 QStringList SansFaces() {
     QStringList faces;
     const QFontInfo systemSans(QFontDatabase::systemFont(QFontDatabase::GeneralFont));

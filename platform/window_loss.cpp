@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QObject>
+#include <QWidget>
 
 #include <xcb/xcb.h>
 
