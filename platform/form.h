@@ -25,7 +25,8 @@ enum class FormBorder { Sizeable, None };
 // it was covered or minimised), the background comes back and what was drawn is gone. Paint events
 // that Qt sends for its own reasons only show the framebuffer again; a flush that Qt makes for its
 // own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
-// counts as one.
+// counts as one. Closing the window, or another client destroying it, ends the program once the
+// handler in progress has returned.
 class TForm : public QWidget {
     Q_OBJECT
 

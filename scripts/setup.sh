@@ -10,9 +10,10 @@ readonly action="${1:-}"
 readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
 # The presenter talks to X11 and Wayland itself (xcb, wayland-client and Qt's native handles);
-# qt6-wayland is Qt's platform for Wayland desktops.
+# qt6-wayland is Qt's platform for Wayland desktops. The fonts are those the package depends on:
+# Liberation for Arial's metrics, DejaVu Sans for the controls' sans.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
-    libwayland-dev qt6-wayland fonts-liberation2)
+    libwayland-dev qt6-wayland fonts-liberation2 fonts-dejavu-core)
 # cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,25 @@ TEST_F(CompactWindowTest, AResizedWindowGetsASurfaceOfItsSizeWithThePlainBackgro
     EXPECT_EQ(test::CountPixels(form->Framebuffer(), clRed), 0);
     EXPECT_EQ(test::CountPixels(form->Framebuffer(), DesktopColors().clBtnFace),
               form->ClientWidth() * form->ClientHeight());
+}
+
+// Another client destroys the window in the middle of a run, as `xdotool windowclose` does: the
+// run goes to its end, then the program ends, as after a close. Only X11 lets a client do it.
+TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+    FrameScript script(*form);
+    bool destroyed = false;
+    script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
+    test::GuardedMessageLoop loop;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->Button1->click();
+        loop.Arm();
+    });
+    EXPECT_EQ(loop.Run(), 0) << "the program ends";
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(script.Frames(), test::FramesOfFullRun());
+    EXPECT_GT(test::CountPixels(form->Framebuffer(), clNavy), 0) << "the run's final figure";
 }
 
 class DemonstratorWindowTest : public testing::Test {
@@ -380,6 +400,30 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
     EXPECT_GE(script->Frames(), 11);
     EXPECT_LT(script->Frames(), test::FramesOfFullRun()) << "stopped by Esc";
     EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+}
+
+// The same for Tamrin, whose run hands over its messages every frame: the loss is noticed
+// during the run, and the run and its picture still finish before the program ends.
+TEST_F(DemonstratorWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+    Show();
+    bool destroyed = false;
+    bool terminatedDuringRun = false;
+    script->At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
+    script->At(test::FramesOfFullRun() - 1,
+               [&] { terminatedDuringRun = Application().Terminated(); });
+    test::GuardedMessageLoop loop;
+    QTimer::singleShot(0, form.get(), [&] {
+        TypeAndEnter(QStringLiteral("0,5"));
+        loop.Arm();
+    });
+    EXPECT_EQ(loop.Run(), 0) << "the program ends";
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(terminatedDuringRun);
+    EXPECT_EQ(script->Frames(), test::FramesOfFullRun());
+    EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // Last: the program has ended after it.
