@@ -3,6 +3,7 @@
 #   scripts/setup.sh start   build and start Tamrin
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
 #   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
+#   scripts/setup.sh web     build both programs as a web page and print where it is
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -19,11 +20,13 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils locales)
+# The web page is compiled to WebAssembly by Debian's emscripten, which runs on node.
+web_packages=(emscripten nodejs)
 # raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
-wasm_test_packages=(emscripten nodejs libgtest-dev)
+wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 
 usage() {
-    echo "usage: $0 start|test|package" >&2
+    echo "usage: $0 start|test|package|web" >&2
     exit 2
 }
 
@@ -61,11 +64,26 @@ jobs() { nproc 2>/dev/null || echo 2; }
 # Debian's emscripten finds its node modules (acorn) only in Debian's folder, which a node from
 # elsewhere does not search.
 wasm_tests() {
-    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+    emscripten_env
     emcmake cmake -S . -B "$build_dir-wasm" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMRIN_BUILD_QT=OFF "$@"
     cmake --build "$build_dir-wasm" --parallel
     ctest --test-dir "$build_dir-wasm" --output-on-failure -j "$(jobs)"
+}
+
+# Debian's emscripten finds its node modules (acorn) where Debian's node looks, and a newer
+# node on PATH does not look there.
+emscripten_env() {
+    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+}
+
+web_page() {
+    emscripten_env
+    local dir="$build_dir-web"
+    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DTAMRIN_BUILD_TESTS=OFF
+    cmake --build "$dir" --parallel
+    echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
+    echo "  file://$(realpath "$dir/web/tamrin.html")"
 }
 
 case "$action" in
@@ -104,6 +122,10 @@ package)
         "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
     (cd "$package_dir" && cpack -G DEB)
+    ;;
+web)
+    install_missing "${web_packages[@]}"
+    web_page
     ;;
 *) usage ;;
 esac
