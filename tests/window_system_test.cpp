@@ -52,9 +52,17 @@ QString Describe(const QRect& rect) {
         .arg(rect.height());
 }
 
+// Where the client area is on the screen: an X11 client knows; a Wayland client finds it by
+// its controls.
+std::optional<QPoint> ClientOnScreen(TForm& form, const QImage& shot) {
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        return form.mapToGlobal(QPoint(0, 0));
+    return test::FindClientOnScreen(form, shot);
+}
+
 // Where the client area shows on the screen, its controls show as they render themselves.
 testing::AssertionResult ControlsShowThemselves(TForm& form, const QImage& shot) {
-    const std::optional<QPoint> client = test::FindClientOnScreen(form, shot);
+    const std::optional<QPoint> client = ClientOnScreen(form, shot);
     if (!client)
         return testing::AssertionFailure() << "the first control is nowhere on the screen";
     return test::ControlsShowThemselves(form, shot, *client);
@@ -64,15 +72,15 @@ testing::AssertionResult ControlsShowThemselves(TForm& form, const QImage& shot)
 // place: a figure shifted or painted over a control shows.
 testing::AssertionResult ScreenShowsTheForm(TForm& form, const QImage& shot,
                                             std::optional<TColor> seeThrough = {}) {
-    const std::optional<QPoint> client = test::FindClientOnScreen(form, shot);
+    const std::optional<QPoint> client = ClientOnScreen(form, shot);
     if (!client)
         return testing::AssertionFailure() << "the first control is nowhere on the screen";
-    if (QGuiApplication::platformName() == QStringLiteral("xcb") &&
-        *client != form.mapToGlobal(QPoint(0, 0)))
-        return testing::AssertionFailure() << "the client area is found at the wrong place";
     testing::AssertionResult controls = test::ControlsShowThemselves(form, shot, *client);
     if (!controls)
         return controls;
+    // Where the place is known, the search that Wayland relies on must find it.
+    if (test::FindClientOnScreen(form, shot) != client)
+        return testing::AssertionFailure() << "the controls are found elsewhere";
     return test::ClientShowsTheFramebuffer(form, shot, *client, seeThrough);
 }
 
