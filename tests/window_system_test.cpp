@@ -78,9 +78,10 @@ testing::AssertionResult ScreenShowsTheForm(TForm& form, const QImage& shot,
     testing::AssertionResult controls = test::ControlsShowThemselves(form, shot, *client);
     if (!controls)
         return controls;
-    // Where the place is known, the search that Wayland relies on must find it.
-    if (test::FindClientOnScreen(form, shot) != client)
-        return testing::AssertionFailure() << "the controls are found elsewhere";
+    // Where the place is known (X11), the search that Wayland relies on must find it.
+    const bool placeKnown = QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (placeKnown && test::FindClientOnScreen(form, shot) != client)
+        return testing::AssertionFailure() << "the search finds the controls elsewhere";
     return test::ClientShowsTheFramebuffer(form, shot, *client, seeThrough);
 }
 
