@@ -181,6 +181,11 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     Present();
 }
 
+void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
+    presenterTried_ = true;
+    presenter_ = std::make_unique<Presenter>(std::move(transfer));
+}
+
 bool TForm::event(QEvent* event) {
     // Qt is about to paint and flush the window for a reason of its own (a control's blinking
     // text cursor, say). What was drawn since the last present goes out in that same flush,

@@ -84,6 +84,9 @@ public:
         if (presenter_)
             presenter_->WaitIdle();
     }
+    // Presents go through this transfer, instead of the window system's, until the window is
+    // hidden.
+    void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);

@@ -3,10 +3,16 @@
 // The window system a test runs on, started by with_xvfb.sh or with_wayland.sh: which one
 // manages the windows, who draws their frames, and what the screen shows.
 
+#include "color.h"
+
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -49,5 +55,16 @@ public:
 private:
     std::unique_ptr<QTimer> guard_;
 };
+// Where the form's client area is on the screen, found by its first control, which shows at
+// its place in the window's own surface: a Wayland client cannot learn where its window is.
+// None unless the control shows, as it renders itself, at exactly one place.
+std::optional<QPoint> FindClientOnScreen(TForm& form, const QImage& shot);
+// Every control of the form shows, at its place in the client area, as it renders itself:
+// nothing of the framebuffer lands on it.
+testing::AssertionResult ControlsShowThemselves(TForm& form, const QImage& shot, QPoint client);
+// The client area shows the framebuffer pixel for pixel where no control is, but for pixels of
+// the see-through colour.
+testing::AssertionResult ClientShowsTheFramebuffer(TForm& form, const QImage& shot, QPoint client,
+                                                   std::optional<TColor> seeThrough = {});
 
 }  // namespace tamrin::test
