@@ -21,6 +21,14 @@ bool LoopGoesOn(const RunState& state, StopPolicy policy) {
 
 }  // namespace
 
+void PrependFrameDone(FrameLoopHooks& hooks, std::function<void()> first) {
+    hooks.frameDone = [first = std::move(first), then = std::move(hooks.frameDone)] {
+        first();
+        if (then)
+            then();
+    };
+}
+
 void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks) {
     do {
         surface.Pen.Color = clBlue;

@@ -57,6 +57,9 @@ struct FrameLoopHooks {
     long busyWaitIterations = kBusyWaitIterations;
 };
 
+// Has first called at the end of every frame, before what hooks already does there.
+void PrependFrameDone(FrameLoopHooks& hooks, std::function<void()> first);
+
 // Animates the family from state.t = 0 while t <= 2*pi (and, with StopPolicy::OnRequest,
 // until state.StopRequested): per frame the blue triangle, the pause, its erasure in yellow,
 // the green envelope and the red circle. The caller has drawn the disc and set a clear fill.

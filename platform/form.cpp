@@ -170,12 +170,10 @@ void TForm::PresentIfDue() {
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     choices.triangleDrawn = [this] { PresentIfDue(); };
-    choices.frameDone = [this, programsOwn = std::move(choices.frameDone)] {
+    PrependFrameDone(choices, [this] {
         if (frameObserver_)
             frameObserver_();
-        if (programsOwn)
-            programsOwn();
-    };
+    });
     choices.busyWaitIterations = busyWaitIterations_;
     RunFrameLoop(state, Canvas(), choices);
     Present();

@@ -56,7 +56,7 @@ PageWindow::PageWindow(Program program, const SystemColors& colors)
       surface_(program == Program::Demonstrator ? std::optional<TColor>(clOlive) : std::nullopt) {
     SetCaption(kWindowCaption);
     if (program == Program::Demonstrator) {
-        demonstrator_.emplace(*this);
+        demonstrator_.emplace(*this, *this);
         demonstrator_->Shape1.Brush.Color = colors_.clMenuBar;
         SetMemoText(DemonstratorProgram::Explanation());
     } else {
@@ -181,11 +181,7 @@ void PageWindow::RunAnimation(RunState& state, FrameLoopHooks choices) {
         busyWaitMs_ += NowMs() - pauseStartMs_;
         return !programsOwn || programsOwn();
     };
-    choices.frameDone = [programsOwn = std::move(choices.frameDone)] {
-        FrameEnded();
-        if (programsOwn)
-            programsOwn();
-    };
+    PrependFrameDone(choices, [] { FrameEnded(); });
     choices.busyWaitIterations = busyWaitIterations_;
     RunFrameLoop(state, Canvas(), choices);
     Present();
