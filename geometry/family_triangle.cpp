@@ -51,7 +51,10 @@ void DrawEllipse(TCanvas& surface, const PixelBox& box) {
 }
 
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface) {
-    const FamilyTriangle triangle = ConstructFamilyTriangle(t, family);
+    DrawTriangle(ConstructFamilyTriangle(t, family), surface);
+}
+
+void DrawTriangle(const FamilyTriangle& triangle, TCanvas& surface) {
     surface.MoveTo(triangle.Q1.X, triangle.Q1.Y);
     surface.LineTo(triangle.Q2.X, triangle.Q2.Y);
     surface.MoveTo(triangle.Q1.X, triangle.Q1.Y);

@@ -129,5 +129,7 @@ void DrawEllipse(TCanvas& surface, const PixelBox& box);
 // Draws the sides Q1-Q2, Q1-QV and Q2-QV in the surface's current pen; the same t always sets
 // the same pixels, which is how the runs erase a triangle. Leaves the position at QV.
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface);
+// The same for a triangle already constructed.
+void DrawTriangle(const FamilyTriangle& triangle, TCanvas& surface);
 
 }  // namespace tamrin

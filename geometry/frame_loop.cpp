@@ -31,8 +31,10 @@ void PrependFrameDone(FrameLoopHooks& hooks, std::function<void()> first) {
 
 void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks) {
     do {
+        // Constructed once: the erasing pass draws the very same triangle again.
+        const FamilyTriangle triangle = ConstructFamilyTriangle(state.t, state.Family());
         surface.Pen.Color = clBlue;
-        DrawFamilyTriangle(state.t, state.Family(), surface);
+        DrawTriangle(triangle, surface);
         if (hooks.triangleDrawn)
             hooks.triangleDrawn();
 
@@ -40,7 +42,7 @@ void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks
 
         if (!hooks.eraseTriangle || hooks.eraseTriangle()) {
             surface.Pen.Color = clYellow;
-            DrawFamilyTriangle(state.t, state.Family(), surface);
+            DrawTriangle(triangle, surface);
         }
         surface.Pen.Color = clGreen;
         DrawEllipse(surface, state.layout.envelopeBox);

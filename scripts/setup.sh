@@ -80,7 +80,7 @@ emscripten_env() {
 web_page() {
     emscripten_env
     local dir="$build_dir-web"
-    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DTAMRIN_BUILD_TESTS=OFF
+    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF
     cmake --build "$dir" --parallel
     echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
     echo "  file://$(realpath "$dir/web/tamrin.html")"

@@ -14,7 +14,7 @@ namespace {
 
 // Longer than this without a turn of the browser's loop and a key or a click could wait for
 // more than a display frame.
-constexpr double kYieldIntervalMs = 4;
+constexpr double kYieldIntervalMs = 8;
 
 std::string Utf8(const std::u16string& text) {
     std::string out;

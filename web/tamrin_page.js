@@ -50,6 +50,9 @@
         // Queues a message as the user's input would, and handles it if nothing runs.
         post,
         presentNow: () => module._tamrin_present_now(),
+        // For tests and benchmarks: a shorter pause a frame, and the time the runs' pauses took.
+        setBusyWaitIterations: (iterations) => module._tamrin_set_busy_wait_iterations(iterations),
+        busyWaitMs: () => module._tamrin_busy_wait_ms(),
     };
     window.tamrinPage = page;
 
