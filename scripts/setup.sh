@@ -17,7 +17,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-d
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
-    lintian appstream xdotool x11-utils locales)
+    lintian appstream xdotool x11-utils man-db binutils locales)
 
 usage() {
     echo "usage: $0 start|test|package" >&2
