@@ -7,6 +7,7 @@
 #include "bmp_reader.h"
 #include "form.h"
 #include "pixel_buffer.h"
+#include "run_frames.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,12 +68,6 @@ private:
     int frames_ = 0;
     std::map<int, std::function<void()>> actions_;
 };
-
-// The frames of an uninterrupted run: t = k * 0.001 for k = 0, 1, ... while t <= 2*pi, t kept
-// as the frame loop keeps it.
-int FramesOfFullRun();
-// The t of frame k of a run.
-double TOfFrame(int frame);
 
 // Closes every message box that opens while the object lives, noting its text.
 class MessageBoxCloser {
