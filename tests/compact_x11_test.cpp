@@ -1,12 +1,13 @@
 // What an X server exposes of TamrinCompact's window again (Xvfb, run by with_xvfb.sh with no
-// window manager, with openbox, and with openbox and a compositor; TAMRIN_TEST_WINDOW_MANAGER
-// says which) gets its background back. Skipped on any other platform.
+// window manager, with openbox, and with openbox and a compositor) gets its background back.
+// Skipped on any other platform.
 
 #include "frm_main.h"
 
 #include "application.h"
 #include "desktop_colors.h"
 #include "gui_support.h"
+#include "window_system.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -35,10 +36,8 @@ protected:
         form.SetBusyWaitIterationsForTesting(0);
     }
 
-    static QString Desktop() { return qEnvironmentVariable("TAMRIN_TEST_WINDOW_MANAGER"); }
-    static bool WindowManagerRuns() { return Desktop() != QStringLiteral("none"); }
     // A compositor keeps every window's contents: nothing is ever exposed again.
-    static bool CompositorRuns() { return Desktop().endsWith(QStringLiteral("+xcompmgr")); }
+    static bool CompositorRuns() { return test::WindowManager().contains(u'+'); }
 
     // Shown maximised, after a run whose end stays drawn, on the screen too.
     void ShowAfterARun() {
@@ -131,8 +130,9 @@ TEST_F(CompactOnX11Test, AWindowCoveringTheDrawingAndClosedAgainBringsBackTheBac
 // Minimised and restored (to its maximised size, so that no resize restores anything): the
 // window was unmapped and is exposed as a whole.
 TEST_F(CompactOnX11Test, MinimisingAndRestoringBringsBackTheBackground) {
-    if (!WindowManagerRuns())
-        GTEST_SKIP() << "nothing minimises a window without a window manager";
+    if (!test::WindowsAreManaged())
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "nothing minimises a window without a window manager";
     ShowAfterARun();
     const QSize size = form.size();
     form.showMinimized();

@@ -29,6 +29,12 @@ namespace tamrin::test {
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 1024;
 
+// Begins the message of a skip whose test does not apply where it runs: the window system lacks
+// what it checks (nothing minimises a window without a window manager). Run by with_xvfb.sh or
+// with_wayland.sh, any other skip is a promised check that did not run, and the binary ends
+// with exit code 77, which ctest reports as a skip, not as a pass.
+inline constexpr char kDoesNotApplyHere[] = "does not apply here: ";
+
 // Makes a fresh temporary directory the current one for the object's lifetime.
 class InTemporaryDirectory {
 public:

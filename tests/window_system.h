@@ -12,11 +12,15 @@ class TForm;
 
 namespace tamrin::test {
 
-// The window manager or compositor that TAMRIN_TEST_WINDOW_MANAGER names: none (a bare X
-// server), openbox, weston or sway.
+// The window manager or compositor: none (a bare X server), openbox, openbox+xcompmgr, weston
+// or sway, as with_xvfb.sh or with_wayland.sh names it in TAMRIN_TEST_WINDOW_MANAGER. Run by
+// hand on an X server without them, as the X server tells it: the window manager's name, with
+// the compositing manager's after a "+"; empty where nothing tells.
 QString WindowManager();
 // Something maximises windows and draws frames around the framed ones.
 bool WindowsAreManaged();
+// openbox manages the windows, with or without a compositor.
+bool OpenboxManages();
 // The frame is drawn by the compositor, outside what Qt knows of the window (sway).
 bool FramesAreOutsideQtsKnowledge();
 

@@ -128,7 +128,7 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
     EXPECT_EQ(FigureSizeOnSurface(form->Framebuffer(), (shorter - 40) / 2), shorter - 40);
 
     // Un-maximised, it has its design place and outer size, frame included.
-    if (WindowManager() == QStringLiteral("openbox")) {
+    if (test::OpenboxManages()) {
         form->showNormal();
         EXPECT_TRUE(test::WaitUntil([&] {
             return form->frameGeometry() == QRect(2, 268, 1017, 480);
@@ -362,9 +362,10 @@ bool EndedWell(QProcess& process) {
 // call is a new keyboard, which Qt takes up only as its event loop turns: wtype waits a moment
 // before its first key. The run goes at the programs' own pace, so that Esc comes in time.
 TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
-    if (WindowManager() != QStringLiteral("sway") ||
-        QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
-        GTEST_SKIP() << "needs sway's virtual keyboard and wtype";
+    if (WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "needs sway's virtual keyboard";
+    if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
+        GTEST_SKIP() << "wtype is not installed: scripts/setup.sh test installs it";
     form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
     Show();
     ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
