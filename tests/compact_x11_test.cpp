@@ -12,12 +12,17 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QStringList>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tamrin {
 namespace {
@@ -92,6 +97,19 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Runs xdotool with the arguments and the form's window last; whether it succeeded.
+    testing::AssertionResult Xdotool(QStringList arguments) {
+        arguments << QString::number(form.winId());
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        while (!xdotool.waitForFinished(10))
+            QCoreApplication::processEvents();
+        if (xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "xdotool " << arguments.join(u' ').toStdString()
+                                           << ": " << xdotool.readAllStandardError().toStdString();
+    }
+
     TFrmMain form;
 };
 
@@ -127,20 +145,43 @@ TEST_F(CompactOnX11Test, AWindowCoveringTheDrawingAndClosedAgainBringsBackTheBac
         << DrawnOnScreen() << " drawn pixels left on the screen";
 }
 
-// Minimised and restored (to its maximised size, so that no resize restores anything): the
-// window was unmapped and is exposed as a whole.
+// Every size the window is given while the object lives.
+class SizeRecorder : public QObject {
+public:
+    explicit SizeRecorder(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+    ~SizeRecorder() override { window_.removeEventFilter(this); }
+    std::string Sizes() const { return sizes_.join(u' ').toStdString(); }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            sizes_ << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        }
+        return false;
+    }
+
+    QWidget& window_;
+    QStringList sizes_;
+};
+
+// Minimised and restored, maximised throughout: the window was unmapped and is exposed as a
+// whole. No resize may happen on the way, as a new size alone brings back the background.
 TEST_F(CompactOnX11Test, MinimisingAndRestoringBringsBackTheBackground) {
     if (!test::WindowsAreManaged())
         GTEST_SKIP() << test::kDoesNotApplyHere
                      << "nothing minimises a window without a window manager";
     ShowAfterARun();
-    const QSize size = form.size();
-    form.showMinimized();
+    const SizeRecorder sizes(form);
+    // Asked of the window manager as a task bar asks it, leaving the maximised state alone:
+    // Qt's own change of the window state takes the maximised state off and puts it on again,
+    // and openbox resizes the window on the way.
+    ASSERT_TRUE(Xdotool({"windowminimize", "--sync"}));
     ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
-    form.showMaximized();
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     SettleWindowSystem();
-    EXPECT_EQ(form.size(), size);
+    EXPECT_EQ(sizes.Sizes(), "") << "resized on the way";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
         << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))
