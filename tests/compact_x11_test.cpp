@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
-#include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -97,17 +96,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // Runs xdotool with the arguments and the form's window last; whether it succeeded.
+    // Runs xdotool with the arguments and the form's window last.
     testing::AssertionResult Xdotool(QStringList arguments) {
-        arguments << QString::number(form.winId());
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), arguments);
-        while (!xdotool.waitForFinished(10))
-            QCoreApplication::processEvents();
-        if (xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0)
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "xdotool " << arguments.join(u' ').toStdString()
-                                           << ": " << xdotool.readAllStandardError().toStdString();
+        return test::RunTool(QStringLiteral("xdotool"), arguments << QString::number(form.winId()));
     }
 
     TFrmMain form;

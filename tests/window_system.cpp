@@ -2,6 +2,7 @@
 
 #include "form.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
@@ -90,6 +91,19 @@ bool OpenboxManages() {
 
 bool FramesAreOutsideQtsKnowledge() {
     return WindowManager() == QStringLiteral("sway");
+}
+
+testing::AssertionResult RunTool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    while (!tool.waitForFinished(10))
+        QCoreApplication::processEvents();
+    if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << program.toStdString() << ' ' << arguments.join(u' ').toStdString() << ": "
+           << (tool.error() == QProcess::FailedToStart ? "not started"
+                                                       : tool.readAllStandardError().toStdString());
 }
 
 QImage ScreenShot(TForm& form) {

@@ -5,6 +5,9 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace tamrin {
 class TForm;
@@ -23,6 +26,10 @@ bool WindowsAreManaged();
 bool OpenboxManages();
 // The frame is drawn by the compositor, outside what Qt knows of the window (sway).
 bool FramesAreOutsideQtsKnowledge();
+
+// Runs a tool of the window system (xdotool, wtype) to its end, turning the event loop
+// meanwhile so that this program answers what the tool's requests bring; whether it succeeded.
+testing::AssertionResult RunTool(const QString& program, const QStringList& arguments);
 
 // What the screen shows, all of it, at the window system's own pixels, once every present the
 // form has made has gone to the window system: read back from the X server, or taken by a

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tamrin {
 namespace {
@@ -290,6 +292,69 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     EXPECT_EQ(PixelBuffer::Decode(shot.pixel(640, 512)), DesktopColors().clMenuBar);
     EXPECT_EQ(PixelBuffer::Decode(shot.pixel(640, 0)), clBlack) << "the backdrop's outline";
     EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
+}
+
+// Which window each mouse press of the program reached, and where on the screen.
+class PressRecorder : public QObject {
+public:
+    struct Press {
+        QWidget* window;
+        QPoint where;
+    };
+    PressRecorder() { qApp->installEventFilter(this); }
+    ~PressRecorder() override { qApp->removeEventFilter(this); }
+    std::vector<Press> presses;
+
+private:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress && receiver->isWidgetType()) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            presses.push_back(
+                {static_cast<QWidget*>(receiver)->window(), press->globalPosition().toPoint()});
+        }
+        return false;
+    }
+};
+
+// A real click, through the X server: on an olive corner it reaches the window below, in the
+// middle of the backdrop the demonstrator's.
+TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "clicks come from xdotool, through X11";
+    QWidget below;
+    below.setWindowFlag(Qt::FramelessWindowHint);
+    below.setGeometry(form->screen()->geometry());
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    Show();
+    struct Click {
+        QPoint where;
+        QWidget* reaches;
+    };
+    const Click clicks[] = {{{2, 2}, &below},
+                            {{1277, 2}, &below},
+                            {{2, 1021}, &below},
+                            {{1277, 1021}, &below},
+                            {{640, 512}, form.get()}};
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(Describe(QRect(click.where, QSize(1, 1))).toStdString());
+        // A window manager raises the window a click reaches: the demonstrator's goes on top
+        // again before each click.
+        form->raise();
+        form->activateWindow();
+        if (WindowsAreManaged()) {
+            ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
+        }
+        PressRecorder recorder;
+        ASSERT_TRUE(test::RunTool(QStringLiteral("xdotool"),
+                                  {"mousemove", "--sync", QString::number(click.where.x()),
+                                   QString::number(click.where.y()), "click", "1"}));
+        EXPECT_TRUE(test::WaitUntil([&] { return !recorder.presses.empty(); })) << "no press";
+        ASSERT_EQ(recorder.presses.size(), 1u);
+        EXPECT_EQ(recorder.presses.front().window, click.reaches)
+            << (click.reaches == &below ? "reached the demonstrator" : "passed below");
+        EXPECT_EQ(recorder.presses.front().where, click.where);
+    }
 }
 
 // With erasing off the triangles pile up. Mid-run, the screen shows some of them, and nothing
