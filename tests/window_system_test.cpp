@@ -320,7 +320,9 @@ private:
 // middle of the backdrop the demonstrator's.
 TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << test::kDoesNotApplyHere << "clicks come from xdotool, through X11";
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "the clicks come from xdotool, through the X server; a headless Wayland "
+                        "compositor has no pointer to click with";
     QWidget below;
     below.setWindowFlag(Qt::FramelessWindowHint);
     below.setGeometry(form->screen()->geometry());
