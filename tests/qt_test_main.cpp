@@ -7,6 +7,7 @@
 #include "gui_support.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,16 @@ private:
 // The exit code ctest reads as "skipped" (SKIP_RETURN_CODE).
 constexpr int kSkipped = 77;
 
+// What RUN_ALL_TESTS gave, or "skipped" where a check promised here did not run: under
+// with_xvfb.sh and with_wayland.sh, which name the set-up, every check that applies is promised.
+int ExitCode(int result, const PromisedSkipCounter& skips) {
+    const QString setUp = qEnvironmentVariable("TAMRIN_TEST_WINDOW_MANAGER");
+    if (result != 0 || skips.Skipped() == 0 || setUp.isEmpty())
+        return result;
+    std::printf("%d promised check(s) skipped on %s\n", skips.Skipped(), qPrintable(setUp));
+    return kSkipped;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -61,13 +72,5 @@ int main(int argc, char* argv[]) {
     testing::UnitTest::GetInstance()->listeners().Append(new ApplicationRestorer);
     auto* skips = new PromisedSkipCounter;
     testing::UnitTest::GetInstance()->listeners().Append(skips);
-    const int result = RUN_ALL_TESTS();
-    // Set by with_xvfb.sh and with_wayland.sh, whose set-ups promise every check that applies.
-    if (result == 0 && skips->Skipped() > 0 &&
-        qEnvironmentVariableIsSet("TAMRIN_TEST_WINDOW_MANAGER")) {
-        std::printf("%d promised check(s) skipped on %s\n", skips->Skipped(),
-                    qPrintable(qEnvironmentVariable("TAMRIN_TEST_WINDOW_MANAGER")));
-        return kSkipped;
-    }
-    return result;
+    return ExitCode(RUN_ALL_TESTS(), *skips);
 }
