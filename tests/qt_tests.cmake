@@ -129,10 +129,16 @@ target_link_libraries(tamrin_window_system_test_support
 add_executable(x11_await_compositing x11_await_compositing.cpp)
 target_link_libraries(x11_await_compositing PRIVATE PkgConfig::TAMRIN_TEST_XCB)
 
+# The sway tests click with it, through a virtual pointer; the tests find it beside them.
+pkg_check_modules(TAMRIN_TEST_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+add_executable(wayland_click wayland_click.cpp)
+target_link_libraries(wayland_click PRIVATE PkgConfig::TAMRIN_TEST_WAYLAND)
+
 add_executable(window_system_tests window_system_test.cpp)
 target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
     tamrin_window_system_test_support tamrin_program_identity)
+add_dependencies(window_system_tests wayland_click)
 foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:sway)
     string(REPLACE ":" ";" parts "${setup}")
     list(GET parts 0 platform)

@@ -294,7 +294,7 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
 }
 
-// Which window each mouse press of the program reached, and where on the screen.
+// Which window each mouse press of the program reached, and where in it.
 class PressRecorder : public QObject {
 public:
     struct Press {
@@ -307,10 +307,14 @@ public:
 
 private:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress && receiver->isWidgetType()) {
+        // A second press soon after the first, near it, comes as a double click.
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::MouseButtonDblClick;
+        if (press && receiver->isWidgetType()) {
             const auto* press = static_cast<QMouseEvent*>(event);
+            auto* widget = static_cast<QWidget*>(receiver);
             presses.push_back(
-                {static_cast<QWidget*>(receiver)->window(), press->globalPosition().toPoint()});
+                {widget->window(), widget->mapTo(widget->window(), press->position().toPoint())});
         }
         return false;
     }
@@ -355,7 +359,35 @@ TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
         ASSERT_EQ(recorder.presses.size(), 1u);
         EXPECT_EQ(recorder.presses.front().window, click.reaches)
             << (click.reaches == &below ? "reached the demonstrator" : "passed below");
-        EXPECT_EQ(recorder.presses.front().where, click.where);
+        EXPECT_EQ(recorder.presses.front().where, click.where) << "both windows are at 0,0";
+    }
+}
+
+// sway tiles its windows, so no window of this program lies below the demonstrator's there:
+// a click on an olive corner reaches no window of it at all. Real clicks from a virtual pointer,
+// in order: the middle (it reaches the demonstrator, so the pointer is taken up), each corner,
+// the middle again. Only the two in the middle may reach it.
+TEST_F(DemonstratorWindowTest, OnSwayClicksOnTheOliveCornersPassThrough) {
+    if (WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "needs sway's virtual pointer";
+    Show();
+    const QPoint middle(640, 512);
+    const QPoint points[] = {middle, {2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}, middle};
+    QStringList arguments{QStringLiteral("1280"), QStringLiteral("1024")};
+    for (const QPoint& point : points)
+        arguments << QString::number(point.x()) << QString::number(point.y());
+    PressRecorder recorder;
+    ASSERT_TRUE(
+        test::RunTool(QCoreApplication::applicationDirPath() + "/wayland_click", arguments));
+    EXPECT_TRUE(test::WaitUntil([&] { return recorder.presses.size() >= 2; }));
+    std::string reached;
+    for (const PressRecorder::Press& press : recorder.presses)
+        reached += Describe(QRect(press.where, QSize(1, 1))).toStdString() +
+                   (press.window == form.get() ? " (demonstrator) " : " (other) ");
+    ASSERT_EQ(recorder.presses.size(), 2u) << "presses: " << reached;
+    for (const PressRecorder::Press& press : recorder.presses) {
+        EXPECT_EQ(press.window, form.get());
+        EXPECT_EQ(press.where, middle);
     }
 }
 
