@@ -325,8 +325,8 @@ private:
 TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << test::kDoesNotApplyHere
-                     << "the clicks come from xdotool, through the X server; a headless Wayland "
-                        "compositor has no pointer to click with";
+                     << "the clicks come from xdotool, through the X server (sway's from a "
+                        "virtual pointer, in a test of their own; headless weston has none)";
     QWidget below;
     below.setWindowFlag(Qt::FramelessWindowHint);
     below.setGeometry(form->screen()->geometry());
