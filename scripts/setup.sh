@@ -19,7 +19,7 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-d
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
-    lintian appstream xdotool x11-utils locales)
+    lintian appstream xdotool x11-utils man-db binutils locales)
 # The web page is compiled to WebAssembly by Debian's emscripten, which runs on node.
 web_packages=(emscripten nodejs)
 # raster/ and geometry/ and their tests compiled to WebAssembly, run under node.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,9 @@ TEST_F(CompactTest, NoEventIsHandledDuringARunYetEveryPresentReachesTheScreen) {
     });
     script->At(10, [&] { QCoreApplication::postEvent(&probe, new QEvent(QEvent::User)); });
     script->At(FramesOfFullRun() - 1, [&] { deliveredDuringRun = probe.delivered; });
+    // The held triangle is presented only once a refresh interval has passed since the last
+    // present, the one of the window's showing: that much time goes by first.
+    QThread::usleep(static_cast<unsigned long>(2e6 / form->screen()->refreshRate()));
     Start(*form, QString());
     EXPECT_FALSE(deliveredDuringRun);
     EXPECT_FALSE(probe.delivered) << "not before the run has returned";

@@ -1,24 +1,27 @@
 // What an X server exposes of TamrinCompact's window again (Xvfb, run by with_xvfb.sh with no
-// window manager, with openbox, and with openbox and a compositor; TAMRIN_TEST_WINDOW_MANAGER
-// says which) gets its background back. Skipped on any other platform.
+// window manager, with openbox, and with openbox and a compositor) gets its background back.
+// Skipped on any other platform.
 
 #include "frm_main.h"
 
 #include "application.h"
 #include "desktop_colors.h"
 #include "gui_support.h"
+#include "window_system.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
-#include <QProcess>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
-#include <QStandardPaths>
+#include <QStringList>
 #include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tamrin {
 namespace {
@@ -37,10 +40,8 @@ protected:
         form.SetBusyWaitIterationsForTesting(0);
     }
 
-    static QString Desktop() { return qEnvironmentVariable("TAMRIN_TEST_WINDOW_MANAGER"); }
-    static bool WindowManagerRuns() { return Desktop() != QStringLiteral("none"); }
     // A compositor keeps every window's contents: nothing is ever exposed again.
-    static bool CompositorRuns() { return Desktop().endsWith(QStringLiteral("+xcompmgr")); }
+    static bool CompositorRuns() { return test::WindowManager().contains(u'+'); }
 
     // Shown maximised, after a run whose end stays drawn, on the screen too.
     void ShowAfterARun() {
@@ -129,6 +130,11 @@ protected:
         ASSERT_TRUE(test::WaitUntil([&] {
             return ClientAreaOnScreen().pixel(middle) == QColor(Qt::white).rgb();
         })) << "the other window is on the screen";
+    }
+
+    // Runs xdotool with the arguments and the form's window last.
+    testing::AssertionResult Xdotool(QStringList arguments) {
+        return test::RunTool(QStringLiteral("xdotool"), arguments << QString::number(form.winId()));
     }
 
     TFrmMain form;
@@ -225,17 +231,15 @@ TEST_F(CompactOnX11Test, ExposingOnlyBackgroundRepaintsAndPresentsNothing) {
 // Unmapped and mapped again by another client (with no window manager, nothing minimises
 // windows): the window is shown again as a whole and gets its background back.
 TEST_F(CompactOnX11Test, AWindowMappedAgainBringsBackTheBackground) {
-    if (WindowManagerRuns())
-        GTEST_SKIP() << "a window manager takes an unmapped window for withdrawn; minimising "
+    if (test::WindowsAreManaged())
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "a window manager takes an unmapped window for withdrawn; minimising "
                         "hides and shows a window under one";
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is not installed";
     ShowAfterARun();
     const QSize size = form.size();
-    const QString id = QString::number(form.winId());
-    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowunmap"), "--sync", id}), 0);
+    ASSERT_TRUE(Xdotool({"windowunmap", "--sync"}));
     ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
-    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowmap"), "--sync", id}), 0);
+    ASSERT_TRUE(Xdotool({"windowmap", "--sync"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     SettleWindowSystem();
     EXPECT_EQ(form.size(), size) << "no resize brought the background back";
@@ -247,17 +251,43 @@ TEST_F(CompactOnX11Test, AWindowMappedAgainBringsBackTheBackground) {
 
 // Minimised and restored (to its maximised size, so that no resize restores anything): the
 // window was unmapped and is exposed as a whole.
+// Every size the window is given while the object lives.
+class SizeRecorder : public QObject {
+public:
+    explicit SizeRecorder(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+    ~SizeRecorder() override { window_.removeEventFilter(this); }
+    std::string Sizes() const { return sizes_.join(u' ').toStdString(); }
+
+private:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            sizes_ << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        }
+        return false;
+    }
+
+    QWidget& window_;
+    QStringList sizes_;
+};
+
+// Minimised and restored, maximised throughout: the window was unmapped and is exposed as a
+// whole. No resize may happen on the way, as a new size alone brings back the background.
 TEST_F(CompactOnX11Test, MinimisingAndRestoringBringsBackTheBackground) {
-    if (!WindowManagerRuns())
-        GTEST_SKIP() << "nothing minimises a window without a window manager";
+    if (!test::WindowsAreManaged())
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "nothing minimises a window without a window manager";
     ShowAfterARun();
-    const QSize size = form.size();
-    form.showMinimized();
+    const SizeRecorder sizes(form);
+    // Asked of the window manager as a task bar asks it, leaving the maximised state alone:
+    // Qt's own change of the window state takes the maximised state off and puts it on again,
+    // and openbox resizes the window on the way.
+    ASSERT_TRUE(Xdotool({"windowminimize", "--sync"}));
     ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
-    form.showMaximized();
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync"}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     SettleWindowSystem();
-    EXPECT_EQ(form.size(), size);
+    EXPECT_EQ(sizes.Sizes(), "") << "resized on the way";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
         << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))

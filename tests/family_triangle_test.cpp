@@ -1,5 +1,6 @@
 #include "canvas.h"
 #include "figure.h"
+#include "run_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,14 @@ double DistanceFromLine(PlanePoint p, PlanePoint a, PlanePoint b) {
 // Inscribed in the unit circle, orthocentre H = sum of the corners, and every side tangent to
 // the ellipse with foci O and H: the foci's distances from a tangent multiply to b^2.
 TEST(ConstructFamilyTriangle, EveryMemberHasOrthocentreHAndTouchesTheEllipse) {
+    const int frames = test::FramesOfFullRun();
     for (double h : {-0.999, -0.75, -0.2, 0.0, 0.4, 0.9, 0.999}) {
         const double semiMinorSquared = (1 - h * h) / 4;
         // Where R comes close to H the lines' coefficients are tiny and the quadratic loses
         // digits; a pixel is 1e-3 of the radius, so this still proves every pixel.
         const double tolerance = 1e-9;
         const double onCircle = 1e-9;
-        for (int k = 0; k <= 6283; k += 7) {
+        for (int k = 0; k < frames; k += 7) {
             const double t = k * 0.001;
             const FamilyTriangle tri = ConstructFamilyTriangle(t, {h, 400});
             const PlanePoint corners[] = {tri.P1, tri.P2, tri.V};
@@ -129,9 +131,10 @@ TEST_F(DrawFamilyTriangleTest, DrawsTheThreeSidesAndEndsAtTheVertex) {
 
 TEST_F(DrawFamilyTriangleTest, DrawingAgainInYellowErasesFromTheDisc) {
     DrawDisc();
+    const int frames = test::FramesOfFullRun();
     for (double h : {0.0, 0.5, -0.999}) {
         const TriangleFamily family{h, kSize / 2};
-        for (int k = 0; k <= 6283; k += 13) {
+        for (int k = 0; k < frames; k += 13) {
             const double t = k * 0.001;
             const std::vector<std::uint32_t> before = Snapshot();
             canvas.Pen.Color = clBlue;
@@ -158,33 +161,26 @@ TEST_F(DrawFamilyTriangleTest, DrawingAgainInYellowErasesFromTheDisc) {
 // Frames of real runs whose altitude is so nearly vertical that its intersection fails: the
 // member raises the error and nothing of it is drawn; the frame before draws as usual.
 TEST_F(DrawFamilyTriangleTest, AMemberWhoseAltitudeFailsRaisesTheErrorAndDrawsNothing) {
-    struct Case {
-        const char* offset;
-        int frame;
-        double t;        // as the run reaches it, by adding 0.001 in extended precision
-        double tBefore;  // the frame before
-    };
-    const Case cases[] = {
-        {"0,9998", 20, 0x1.47ae147ae147ep-6, 0x1.374bc6a7ef9dep-6},
-        {"0,99995", 10, 0x1.47ae147ae147cp-7, 0x1.26e978d4fdf3cp-7},
-        {"0,999999999999", 6283, 0x1.921cac0831456p+2, 0x1.920c49ba5e53bp+2},
-    };
+    // Frames 20, 10 and 6283: where the altitude through R and H is vertical.
     canvas.Pen.Color = clBlue;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.offset);
+    for (const char* offset : {"0,9998", "0,99995", "0,999999999999"}) {
+        SCOPED_TRACE(offset);
+        const double h = ParseOffset(offset);
+        const int frame = test::FrameOfVerticalAltitude(h);
+        ASSERT_GT(frame, 0) << "the run reaches a vertical altitude";
         buffer.Fill(clWhite);
-        const TriangleFamily family{ParseOffset(c.offset), kSize / 2};
+        const TriangleFamily family{h, kSize / 2};
         const std::vector<std::uint32_t> before = Snapshot();
         try {
-            DrawFamilyTriangle(c.t, family, canvas);
-            ADD_FAILURE() << "frame " << c.frame << ": no error";
+            DrawFamilyTriangle(test::TOfFrame(frame), family, canvas);
+            ADD_FAILURE() << "frame " << frame << ": no error";
         } catch (const InvalidFloatingPointOperation& error) {
             EXPECT_STREQ(error.what(), "Invalid floating point operation");
         }
         EXPECT_EQ(Snapshot(), before) << "nothing drawn";
 
-        DrawFamilyTriangle(c.tBefore, family, canvas);
-        EXPECT_NE(Snapshot(), before) << "frame " << c.frame - 1;
+        DrawFamilyTriangle(test::TOfFrame(frame - 1), family, canvas);
+        EXPECT_NE(Snapshot(), before) << "frame " << frame - 1;
     }
 }
 

@@ -27,14 +27,12 @@ using test::SamePixels;
 
 struct FailingOffset {
     const char* text;
-    int frames;  // those the run completes before the failing one
+    // Those the run completes before the failing one: the frames before the first at which the
+    // altitude through R and H is vertical (20, 10 and 6283 for these offsets).
+    int frames = test::FrameOfVerticalAltitude(ParseOffset(text));
 };
 
-const FailingOffset kFailingOffsets[] = {
-    {"0,9998", 20},
-    {"0,99995", 10},
-    {"0,999999999999", 6283},
-};
+const FailingOffset kFailingOffsets[] = {{"0,9998"}, {"0,99995"}, {"0,999999999999"}};
 
 const QString kInvalid = QStringLiteral("Invalid floating point operation");
 
@@ -78,6 +76,7 @@ TEST_F(FloatingPointErrorTest, TheDemonstratorReportsTheErrorAndWritesNoPicture)
 
     for (const FailingOffset& offset : kFailingOffsets) {
         SCOPED_TRACE(offset.text);
+        ASSERT_GT(offset.frames, 0) << "the run reaches a vertical altitude";
         const int framesBefore = script.Frames();
         const PixelBuffer pictureBefore = test::Copy(form->Image1.Picture());
         form->Edit1->setFocus();
@@ -113,6 +112,7 @@ TEST_F(FloatingPointErrorTest, TheCompactVariantReportsTheErrorAndGoesOn) {
 
     for (const FailingOffset& offset : kFailingOffsets) {
         SCOPED_TRACE(offset.text);
+        ASSERT_GT(offset.frames, 0) << "the run reaches a vertical altitude";
         ExpectTheErrorAfter(offset, start(QString::fromUtf8(offset.text)));
     }
 

@@ -85,20 +85,6 @@ FrameScript::FrameScript(TForm& form) {
     });
 }
 
-int FramesOfFullRun() {
-    int frames = 0;
-    while (TOfFrame(frames) <= kFullTurn)
-        ++frames;
-    return frames;
-}
-
-double TOfFrame(int frame) {
-    double t = 0;
-    for (int k = 0; k < frame; ++k)
-        t = static_cast<double>(static_cast<long double>(t) + 0.001);
-    return t;
-}
-
 MessageBoxCloser::MessageBoxCloser() : timer_(std::make_unique<QTimer>()) {
     QObject::connect(timer_.get(), &QTimer::timeout, [this] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -7,6 +7,7 @@
 #include "bmp_reader.h"
 #include "form.h"
 #include "pixel_buffer.h"
+#include "run_frames.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,12 @@ namespace tamrin::test {
 // The screen of the offscreen platform the GUI tests run on (data/offscreen-1280x1024*.json).
 inline constexpr int kScreenWidth = 1280;
 inline constexpr int kScreenHeight = 1024;
+
+// Begins the message of a skip whose test does not apply where it runs: the window system lacks
+// what it checks (nothing minimises a window without a window manager). Run by with_xvfb.sh or
+// with_wayland.sh, any other skip is a promised check that did not run, and the binary ends
+// with exit code 77, which ctest reports as a skip, not as a pass.
+inline constexpr char kDoesNotApplyHere[] = "does not apply here: ";
 
 // Makes a fresh temporary directory the current one for the object's lifetime.
 class InTemporaryDirectory {
@@ -67,12 +74,6 @@ private:
     int frames_ = 0;
     std::map<int, std::function<void()>> actions_;
 };
-
-// The frames of an uninterrupted run: t = k * 0.001 for k = 0, 1, ... while t <= 2*pi, t kept
-// as the frame loop keeps it.
-int FramesOfFullRun();
-// The t of frame k of a run.
-double TOfFrame(int frame);
 
 // Closes every message box that opens while the object lives, noting its text.
 class MessageBoxCloser {

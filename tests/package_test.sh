@@ -5,6 +5,7 @@
 #   tests/package_test.sh build    BUILD_DIR OUT_DIR   cpack's package, into OUT_DIR
 #   tests/package_test.sh contents OUT_DIR VERSION APP_ID SOURCE_DIR BUILD_DIR
 #   tests/package_test.sh metadata OUT_DIR VERSION APP_ID
+#   tests/package_test.sh manpages OUT_DIR
 #   tests/package_test.sh lintian  OUT_DIR
 #   tests/package_test.sh windows  OUT_DIR APP_ID      (on a display: run it under with_xvfb.sh)
 set -euo pipefail
@@ -59,7 +60,7 @@ build() {
 
 contents() {
     local out_dir="$1" version="$2" app_id="$3" source_dir="$4" build_dir="$5" deb
-    need dpkg-deb
+    need dpkg-deb readelf
     deb="$(the_package "$out_dir")"
     [ "$(basename "$deb")" = "tamrin_${version}_amd64.deb" ] ||
         fail "the package is $(basename "$deb"), not tamrin_${version}_amd64.deb"
@@ -165,16 +166,23 @@ metadata() {
         fi
     done
 
-    # The changelog names the same version, and the manual pages are well-formed.
+    # The changelog names the same version.
     zcat "$root/usr/share/doc/tamrin/changelog.gz" | head -n1 | grep -qF "tamrin ($version)" ||
         fail "the changelog's first entry is not version $version"
-    if command -v man >/dev/null; then
-        local page
-        for page in "$root"/usr/share/man/man1/*.1.gz; do
-            output="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
-            [ -z "$output" ] || fail "man $(basename "$page"): $output"
-        done
-    fi
+}
+
+# Each manual page is well-formed: man formats it without a warning.
+manpages() {
+    local out_dir="$1" deb
+    need dpkg-deb man
+    deb="$(the_package "$out_dir")"
+    unpack "$deb"
+    local page output pages=("$root"/usr/share/man/man1/*.1.gz)
+    [ ${#pages[@]} -eq 2 ] || fail "not two manual pages: ${pages[*]}"
+    for page in "${pages[@]}"; do
+        output="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+        [ -z "$output" ] || fail "man $(basename "$page"): $output"
+    done
 }
 
 run_lintian() {
@@ -220,10 +228,11 @@ case "$step" in
 build) build "$@" ;;
 contents) contents "$@" ;;
 metadata) metadata "$@" ;;
+manpages) manpages "$@" ;;
 lintian) run_lintian "$@" ;;
 windows) windows "$@" ;;
 *)
-    echo "usage: $0 build|contents|metadata|lintian|windows ..." >&2
+    echo "usage: $0 build|contents|metadata|manpages|lintian|windows ..." >&2
     exit 2
     ;;
 esac

@@ -134,28 +134,44 @@ tamrin_add_gui_tests(floating_point_error_tests)
 # Both programs' windows on real window systems: an X server with no window manager and with
 # openbox, with openbox and a compositor, and the Wayland compositors weston and sway. Each
 # set-up is one process.
-add_executable(window_system_tests window_system_test.cpp window_system.h window_system.cpp)
-target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
-# The tests act as another X client on their own connection.
+# The window system's own answers (which window manager runs; when a compositor has taken
+# over) come from the X server through xcb.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TAMRIN_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+add_library(tamrin_window_system_test_support STATIC window_system.h window_system.cpp)
+# The tests act as another X client on their own connection.
+target_link_libraries(tamrin_window_system_test_support
+    PUBLIC tamrin_gui_test_support PRIVATE Qt6::Gui PkgConfig::TAMRIN_TEST_XCB)
+# with_xvfb.sh waits with it for xcompmgr to redirect the windows.
+add_executable(x11_await_compositing x11_await_compositing.cpp)
+target_link_libraries(x11_await_compositing PRIVATE PkgConfig::TAMRIN_TEST_XCB)
+
+# The sway tests click with it, through a virtual pointer; the tests find it beside them.
+pkg_check_modules(TAMRIN_TEST_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+add_executable(wayland_click wayland_click.cpp)
+target_link_libraries(wayland_click PRIVATE PkgConfig::TAMRIN_TEST_WAYLAND)
+
+add_executable(window_system_tests window_system_test.cpp)
+target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
-    tamrin_gui_test_support tamrin_program_identity PkgConfig::TAMRIN_TEST_XCB)
+    tamrin_window_system_test_support tamrin_program_identity)
+add_dependencies(window_system_tests wayland_click)
 foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:sway)
     string(REPLACE ":" ";" parts "${setup}")
     list(GET parts 0 platform)
     list(GET parts 1 manager)
     if(platform STREQUAL "xcb")
         set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh)
-        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt")
+        set(environment "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
+            "TAMRIN_X11_AWAIT_COMPOSITING=$<TARGET_FILE:x11_await_compositing>")
     else()
         set(harness ${CMAKE_CURRENT_SOURCE_DIR}/with_wayland.sh)
-        set(leaks "suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0")
+        set(environment "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0")
     endif()
     add_test(NAME WindowSystemTest.${platform}-${manager}
         COMMAND ${harness} ${manager} $<TARGET_FILE:window_system_tests>)
     set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
-        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${manager};LSAN_OPTIONS=${leaks}"
+        ENVIRONMENT "${environment}"
         SKIP_RETURN_CODE 77
         TIMEOUT 120)
 endforeach()
@@ -163,12 +179,12 @@ endforeach()
 # What an X server exposes of TamrinCompact's window again: no window manager, openbox, openbox
 # with a compositor (which exposes nothing).
 add_executable(compact_x11_tests compact_x11_test.cpp)
-target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_gui_test_support)
+target_link_libraries(compact_x11_tests PRIVATE tamrin_compact tamrin_window_system_test_support)
 foreach(wm none openbox openbox+xcompmgr)
     add_test(NAME CompactOnX11Test.WindowManager-${wm}
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh ${wm} $<TARGET_FILE:compact_x11_tests>)
     set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
-        ENVIRONMENT "TAMRIN_TEST_WINDOW_MANAGER=${wm};LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt"
+        ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt;TAMRIN_X11_AWAIT_COMPOSITING=$<TARGET_FILE:x11_await_compositing>"
         SKIP_RETURN_CODE 77
         TIMEOUT 120)
 endforeach()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 readonly target="$1"
-case "${TAMRIN_TEST_COMPOSITOR:-}" in
+case "${TAMRIN_TEST_WINDOW_MANAGER:-}" in
 sway) grim -t png "$target" ;;
 weston)
     # weston-screenshooter names its file itself, in the current folder.

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tamrin {
 namespace {
@@ -169,7 +171,7 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
     EXPECT_EQ(FigureSizeOnSurface(form->Framebuffer(), (shorter - 40) / 2), shorter - 40);
 
     // Un-maximised, it has its design place and outer size, frame included.
-    if (WindowManager() == QStringLiteral("openbox")) {
+    if (test::OpenboxManages()) {
         form->showNormal();
         EXPECT_TRUE(test::WaitUntil([&] {
             return form->frameGeometry() == QRect(2, 268, 1017, 480);
@@ -296,7 +298,8 @@ TEST_F(CompactWindowTest, AResizedWindowGetsASurfaceOfItsSizeWithThePlainBackgro
 // run goes to its end, then the program ends, as after a close. Only X11 lets a client do it.
 TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "a Wayland client's surface is destroyed by that client alone";
     FrameScript script(*form);
     bool destroyed = false;
     script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
@@ -407,6 +410,103 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
 }
 
+// Which window each mouse press of the program reached, and where in it.
+class PressRecorder : public QObject {
+public:
+    struct Press {
+        QWidget* window;
+        QPoint where;
+    };
+    PressRecorder() { qApp->installEventFilter(this); }
+    ~PressRecorder() override { qApp->removeEventFilter(this); }
+    std::vector<Press> presses;
+
+private:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        // A second press soon after the first, near it, comes as a double click.
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::MouseButtonDblClick;
+        if (press && receiver->isWidgetType()) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            auto* widget = static_cast<QWidget*>(receiver);
+            presses.push_back(
+                {widget->window(), widget->mapTo(widget->window(), press->position().toPoint())});
+        }
+        return false;
+    }
+};
+
+// A real click, through the X server: on an olive corner it reaches the window below, in the
+// middle of the backdrop the demonstrator's.
+TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "the clicks come from xdotool, through the X server (sway's from a "
+                        "virtual pointer, in a test of their own; headless weston has none)";
+    QWidget below;
+    below.setWindowFlag(Qt::FramelessWindowHint);
+    below.setGeometry(form->screen()->geometry());
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    Show();
+    struct Click {
+        QPoint where;
+        QWidget* reaches;
+    };
+    const Click clicks[] = {{{2, 2}, &below},
+                            {{1277, 2}, &below},
+                            {{2, 1021}, &below},
+                            {{1277, 1021}, &below},
+                            {{640, 512}, form.get()}};
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(Describe(QRect(click.where, QSize(1, 1))).toStdString());
+        // A window manager raises the window a click reaches: the demonstrator's goes on top
+        // again before each click.
+        form->raise();
+        form->activateWindow();
+        if (WindowsAreManaged()) {
+            ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
+        }
+        PressRecorder recorder;
+        ASSERT_TRUE(test::RunTool(QStringLiteral("xdotool"),
+                                  {"mousemove", "--sync", QString::number(click.where.x()),
+                                   QString::number(click.where.y()), "click", "1"}));
+        EXPECT_TRUE(test::WaitUntil([&] { return !recorder.presses.empty(); })) << "no press";
+        ASSERT_EQ(recorder.presses.size(), 1u);
+        EXPECT_EQ(recorder.presses.front().window, click.reaches)
+            << (click.reaches == &below ? "reached the demonstrator" : "passed below");
+        EXPECT_EQ(recorder.presses.front().where, click.where) << "both windows are at 0,0";
+    }
+}
+
+// sway tiles its windows, so no window of this program lies below the demonstrator's there:
+// a click on an olive corner reaches no window of it at all. Real clicks from a virtual pointer,
+// in order: the middle (it reaches the demonstrator, so the pointer is taken up), each corner,
+// the middle again. Only the two in the middle may reach it.
+TEST_F(DemonstratorWindowTest, OnSwayClicksOnTheOliveCornersPassThrough) {
+    if (WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "needs sway's virtual pointer";
+    Show();
+    const QPoint middle(640, 512);
+    const QPoint points[] = {middle, {2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}, middle};
+    QStringList arguments{QStringLiteral("1280"), QStringLiteral("1024")};
+    for (const QPoint& point : points)
+        arguments << QString::number(point.x()) << QString::number(point.y());
+    PressRecorder recorder;
+    ASSERT_TRUE(
+        test::RunTool(QCoreApplication::applicationDirPath() + "/wayland_click", arguments));
+    EXPECT_TRUE(test::WaitUntil([&] { return recorder.presses.size() >= 2; }));
+    std::string reached;
+    for (const PressRecorder::Press& press : recorder.presses)
+        reached += Describe(QRect(press.where, QSize(1, 1))).toStdString() +
+                   (press.window == form.get() ? " (demonstrator) " : " (other) ");
+    ASSERT_EQ(recorder.presses.size(), 2u) << "presses: " << reached;
+    for (const PressRecorder::Press& press : recorder.presses) {
+        EXPECT_EQ(press.window, form.get());
+        EXPECT_EQ(press.where, middle);
+    }
+}
+
 // With erasing off the triangles pile up. Mid-run, the screen shows some of them, and nothing
 // blue that the framebuffer lacks; at the end of the run it shows the framebuffer exactly. The
 // controls show as they render themselves throughout, though the figure's tiles reach them.
@@ -482,9 +582,10 @@ bool EndedWell(QProcess& process) {
 // call is a new keyboard, which Qt takes up only as its event loop turns: wtype waits a moment
 // before its first key. The run goes at the programs' own pace, so that Esc comes in time.
 TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
-    if (WindowManager() != QStringLiteral("sway") ||
-        QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
-        GTEST_SKIP() << "needs sway's virtual keyboard and wtype";
+    if (WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "needs sway's virtual keyboard";
+    if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
+        GTEST_SKIP() << "wtype is not installed: scripts/setup.sh test installs it";
     form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
     Show();
     ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
@@ -506,7 +607,8 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
 // during the run, and the run and its picture still finish before the program ends.
 TEST_F(DemonstratorWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "a Wayland client's surface is destroyed by that client alone";
     Show();
     bool destroyed = false;
     bool terminatedDuringRun = false;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command as a client of a private headless Wayland compositor with one 1280 x 1024
 # output: weston (Qt draws the window frames) or sway (the compositor draws them).
-# Exits 77 (the test is skipped) when the compositor is not installed.
+# Exits 77 (the test is skipped) when the compositor or a tool the tests use with it is not
+# installed.
 #   tests/with_wayland.sh weston|sway command [arguments...]
-# TAMRIN_TEST_COMPOSITOR names the compositor for the command; TAMRIN_TEST_SCREENSHOT is a
+# TAMRIN_TEST_WINDOW_MANAGER names the compositor for the command; TAMRIN_TEST_SCREENSHOT is a
 # command that writes a screenshot of the whole output as PNG to the file named after it.
 set -euo pipefail
 
@@ -11,7 +12,8 @@ readonly compositor="${1:-}"
 shift || true
 case "$compositor" in
 weston) tools=(weston weston-screenshooter) ;;
-sway) tools=(sway grim setpriv) ;;
+# wtype types on sway's virtual keyboard.
+sway) tools=(sway grim setpriv wtype) ;;
 *)
     echo "usage: $0 weston|sway command [arguments...]" >&2
     exit 2
@@ -94,7 +96,7 @@ mkdir -m 0700 "$scratch/client"
 export XDG_RUNTIME_DIR="$scratch/client" WAYLAND_DISPLAY="$runtime/$socket" QT_QPA_PLATFORM=wayland
 # Headless weston has no seat: Qt's text input would crash on the missing input device.
 export QT_IM_MODULE=none
-export TAMRIN_TEST_COMPOSITOR="$compositor"
+export TAMRIN_TEST_WINDOW_MANAGER="$compositor"
 export TAMRIN_TEST_SCREENSHOT="$(cd "$(dirname "$0")" && pwd)/wayland_screenshot.sh"
 unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 

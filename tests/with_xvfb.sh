@@ -3,14 +3,18 @@
 # with openbox managing the windows, or with openbox and the compositor xcompmgr, which keeps
 # every window's contents. Exits 77 (the test is skipped) when a program it needs is missing.
 #   tests/with_xvfb.sh none|openbox|openbox+xcompmgr command [arguments...]
+# TAMRIN_TEST_WINDOW_MANAGER names the set-up for the command. With xcompmgr, the program
+# x11_await_compositing (built with the tests, found beside the command unless
+# TAMRIN_X11_AWAIT_COMPOSITING names it) tells when the compositor has taken over.
 set -euo pipefail
 
 readonly wm="${1:-}"
 shift || true
+# xdotool sends the tests' clicks through the X server.
 case "$wm" in
-none) tools=(Xvfb) ;;
-openbox) tools=(Xvfb openbox) ;;
-openbox+xcompmgr) tools=(Xvfb openbox xcompmgr xdotool) ;;
+none) tools=(Xvfb xdotool) ;;
+openbox) tools=(Xvfb xdotool openbox) ;;
+openbox+xcompmgr) tools=(Xvfb xdotool openbox xcompmgr) ;;
 *)
     echo "usage: $0 none|openbox|openbox+xcompmgr command [arguments...]" >&2
     exit 2
@@ -47,19 +51,20 @@ if [ "$wm" != none ]; then
 fi
 
 if [ "$wm" = openbox+xcompmgr ]; then
+    await_compositing="${TAMRIN_X11_AWAIT_COMPOSITING:-$(dirname "${1:-.}")/x11_await_compositing}"
+    [ -x "$await_compositing" ] || {
+        echo "no $await_compositing: name it in TAMRIN_X11_AWAIT_COMPOSITING" >&2
+        exit 1
+    }
     xcompmgr >"$scratch/compositor.log" 2>&1 &
     pids+=($!)
-    # It names a window of its own just before it takes the compositing manager's selection
-    # and starts redirecting the windows.
-    for _ in $(seq 200); do
-        xdotool search --name '^xcompmgr$' >/dev/null 2>&1 && break
-        sleep 0.05
-    done
-    xdotool search --name '^xcompmgr$' >/dev/null 2>&1 || {
-        echo "timed out waiting for xcompmgr" >&2
+    # Its own window and the compositing manager's selection come before it redirects the
+    # windows: only a window whose contents are its own shows that it has.
+    "$await_compositing" || {
         cat "$scratch/compositor.log" >&2
         exit 1
     }
 fi
 
+export TAMRIN_TEST_WINDOW_MANAGER="$wm"
 "$@"
