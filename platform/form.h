@@ -81,8 +81,10 @@ public:
     // read through Qt's connection then sees them.
     void WaitForPresentsForTesting() {
         if (presenter_)
-            presenter_->WaitIdle();
+            presenter_->WaitShown(std::chrono::seconds(5));
     }
+    // Whether a thread of the window's own puts the presents on the screen.
+    bool PresentsFromItsOwnThreadForTesting() const { return presenter_ != nullptr; }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
@@ -103,11 +105,13 @@ private:
     void WatchForReexposure();
     void RestoreBackgroundIn(const QRegion& logical);
     void FollowDevicePixelRatio();
+    bool FollowScale();
     void CoverScreenIfMaximizingWasIgnored();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
     void StartPresenter();
+    bool DropFailedPresenter();
     void PresentThroughPresenter();
     void ShowInPresenterSurface(const QRegion& logical);
     void SubmitToPresenter(const QRegion& device);
@@ -127,6 +131,7 @@ private:
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
     bool presenterTried_ = false;
+    qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
     // Last, so that its thread ends before anything it uses goes.
     std::unique_ptr<Presenter> presenter_;
 };
