@@ -54,6 +54,7 @@ TEST_F(FractionalScaleTest, TheCompactWindowAndItsRunReachTheScreen) {
     EXPECT_TRUE(test::CompactWindowIsShown(form));
     form.Button1->click();
     EXPECT_TRUE(test::ScreenHasColoursOf(form, test::kCompactEnding));
+    EXPECT_TRUE(form.PresentsFromItsOwnThreadForTesting()) << "buffers of a size it can show";
 }
 
 // The borderless window covers the output: its backdrop shows in the middle of the screen.
@@ -67,6 +68,7 @@ TEST_F(FractionalScaleTest, TamrinsBackdropReachesTheScreen) {
                PixelBuffer::Decode(shot.pixel(shot.width() / 2, shot.height() / 2)) ==
                    DesktopColors().clMenuBar;
     }));
+    EXPECT_TRUE(form.PresentsFromItsOwnThreadForTesting()) << "buffers of a size it can show";
 }
 
 }  // namespace
