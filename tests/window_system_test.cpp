@@ -231,6 +231,8 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
         if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
             kill(compositor, SIGCONT);
     });
+    // At the programs' own pace, the compositor stays stopped for a few seconds.
+    form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
     FrameScript script(*form);
     script.At(10, [&] { kill(compositor, SIGSTOP); });
     form->Button1->click();
