@@ -236,6 +236,8 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
     FrameScript script(*form);
     script.At(10, [&] { kill(compositor, SIGSTOP); });
     form->Button1->click();
+    // Long enough for the window's thread to give up waiting for a buffer for the last present.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const bool stoppedThroughout = ProcessIsStopped(compositor);
     kill(compositor, SIGCONT);
     {
@@ -247,7 +249,18 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
 
     EXPECT_TRUE(stoppedThroughout) << "the run ended only once the compositor went on";
     EXPECT_GT(script.Frames(), 10);
-    EXPECT_TRUE(ScreenHasColoursOf(*form, kCompactEnding));
+    // The window's thread catches up of itself: Qt's event loop, which would bring more
+    // presents, stays still.
+    bool caughtUp = false;
+    for (int attempt = 0; attempt < 50 && !caughtUp; ++attempt) {
+        const QImage shot = test::ScreenShot(*form);
+        caughtUp = std::all_of(kCompactEnding.begin(), kCompactEnding.end(), [&](TColor color) {
+            return CountOnScreen(shot, color) == test::CountPixels(form->Framebuffer(), color);
+        });
+        if (!caughtUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(caughtUp);
 }
 
 // A test form that lowers the file-size limit for its first paint, after Qt has made its own
