@@ -37,6 +37,7 @@ add_executable(platform_qt_tests
     application_test.cpp
     form_test.cpp
     picture_file_test.cpp
+    presenter_state_test.cpp
     presenter_test.cpp
     replacement_file_test.cpp
     window_surface_test.cpp
