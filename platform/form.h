@@ -77,8 +77,9 @@ public:
         long long pixels = 0;
     };
     PresentCounts PresentCountsForTesting() const { return presentCounts_; }
-    // Returns once the window system has been handed every present made so far; a screen
-    // read through Qt's connection then sees them.
+    // Returns once the window system has been handed every present made so far (a screen
+    // read through Qt's connection then sees them), or after five seconds of a window system
+    // that keeps the window's thread waiting.
     void WaitForPresentsForTesting() {
         if (presenter_)
             presenter_->WaitShown(std::chrono::seconds(5));
