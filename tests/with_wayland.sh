@@ -71,7 +71,7 @@ start_sway() {
     uid="$(id -u)"
     if [ "$uid" -eq 0 ]; then
         uid=65534
-        user=(setpriv --reuid=$uid --regid=$uid --clear-groups)
+        user=(setpriv "--reuid=$uid" "--regid=$uid" --clear-groups)
         chown 65534:65534 "$runtime"
     fi
     # sway tiles every window and frames every tiled one, whatever the client asks (it honours a
