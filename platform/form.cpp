@@ -146,6 +146,13 @@ void TForm::Present() {
         return;
     StartPresenter();
     surface_.MarkPresented(WindowSurface::Clock::now());
+    if (DropFailedPresenter()) {
+        // What the presenter was given since it failed never reached the screen.
+        surface_.TakeDamage();
+        Count(QRegion(0, 0, ClientWidth(), ClientHeight()));
+        repaint();
+        return;
+    }
     if (presenter_) {
         PresentThroughPresenter();
         return;
@@ -213,6 +220,11 @@ void TForm::paintEvent(QPaintEvent* event) {
     if (presenter_) {
         // Nothing the thread is still putting may land after what this paint shows.
         presenter_->WaitIdle();
+        // The window's own surface was left see-through for it: all of it is Qt's again.
+        if (DropFailedPresenter())
+            update();
+    }
+    if (presenter_) {
         if (!presenter_->PaintsOverControls()) {
             ShowInPresenterSurface(event->region());
             return;
@@ -241,6 +253,7 @@ void TForm::paintEvent(QPaintEvent* event) {
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
+    FollowScale();
     // The widget's own size: when a window manager maximises the window, Qt forwards the
     // window's resize event, whose size() can still be the old one.
     surface_.Resize(ToDevice(width()), ToDevice(height()));
@@ -303,12 +316,25 @@ void TForm::RestoreBackgroundIn(const QRegion& logical) {
 }
 
 void TForm::FollowDevicePixelRatio() {
+    const bool rescaled = FollowScale();
     const int width = ToDevice(this->width());
     const int height = ToDevice(this->height());
-    if (surface_.Pixels().Width() == width && surface_.Pixels().Height() == height)
+    if (!rescaled && surface_.Pixels().Width() == width && surface_.Pixels().Height() == height)
         return;
     surface_.Resize(width, height);
     RestoreBackground();
+}
+
+bool TForm::FollowScale() {
+    // The output's scale changed (or Qt's own): the same device size may have another logical
+    // size, and the presenter's surface another scale and place.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == surfaceRatio_)
+        return false;
+    surfaceRatio_ = ratio;
+    presenter_.reset();
+    presenterTried_ = false;
+    return true;
 }
 
 void TForm::CoverScreenIfMaximizingWasIgnored() {
@@ -354,8 +380,28 @@ void TForm::StartPresenter() {
     std::unique_ptr<PixelTransfer> transfer = OpenXcbTransfer(*this);
     if (!transfer)
         transfer = OpenWaylandTransfer(*this, transparentColor_);
-    if (transfer)
-        presenter_ = std::make_unique<Presenter>(std::move(transfer));
+    if (!transfer)
+        return;
+    // From the presenter's thread: the window paints for itself from the next turn of the
+    // event loop, or the next present, whichever comes first.
+    auto failed = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (DropFailedPresenter())
+                    update();
+            },
+            Qt::QueuedConnection);
+    };
+    presenter_ = std::make_unique<Presenter>(std::move(transfer), failed);
+}
+
+bool TForm::DropFailedPresenter() {
+    if (!presenter_ || !presenter_->Failed())
+        return false;
+    // Not tried again until the window's surface or scale changes.
+    presenter_.reset();
+    return true;
 }
 
 void TForm::PresentThroughPresenter() {

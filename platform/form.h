@@ -81,15 +81,18 @@ public:
         long long pixels = 0;
     };
     PresentCounts PresentCountsForTesting() const { return presentCounts_; }
-    // Returns once the window system has been handed every present made so far; a screen
-    // read through Qt's connection then sees them.
+    // Returns once the window system has been handed every present made so far (a screen
+    // read through Qt's connection then sees them), or after five seconds of a window system
+    // that keeps the window's thread waiting.
     void WaitForPresentsForTesting() {
         if (presenter_)
-            presenter_->WaitIdle();
+            presenter_->WaitShown(std::chrono::seconds(5));
     }
     // Presents go through this transfer, instead of the window system's, until the window is
     // hidden.
     void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
+    // Whether a thread of the window's own puts the presents on the screen.
+    bool PresentsFromItsOwnThreadForTesting() const { return presenter_ != nullptr; }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
@@ -110,11 +113,13 @@ private:
     void WatchForReexposure();
     void RestoreBackgroundIn(const QRegion& logical);
     void FollowDevicePixelRatio();
+    bool FollowScale();
     void CoverScreenIfMaximizingWasIgnored();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
     void StartPresenter();
+    bool DropFailedPresenter();
     void PresentThroughPresenter();
     void ShowInPresenterSurface(const QRegion& logical);
     void SubmitToPresenter(const QRegion& device);
@@ -134,6 +139,7 @@ private:
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
     bool presenterTried_ = false;
+    qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
     // Last, so that its thread ends before anything it uses goes.
     std::unique_ptr<Presenter> presenter_;
 };

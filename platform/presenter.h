@@ -3,8 +3,10 @@
 #include "pixel_buffer.h"
 #include "tile_damage.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -22,13 +24,23 @@ struct Snapshot {
     std::vector<std::uint32_t> pixels;
 };
 
-// One window system's way of putting a snapshot on a window. Put runs on the presenter's
-// thread; when it returns, the window system has every request it needs to show the pixels,
+// Where a transfer stands after its last Put or CatchUp.
+enum class TransferState {
+    Shown,   // the window system has every request it needs to show the pixels
+    Behind,  // the window system keeps the transfer waiting: CatchUp shows what it lacks
+    Failed,  // it can show nothing more: the window must paint by other means
+};
+
+// One window system's way of putting a snapshot on a window. Put and CatchUp run on the
+// presenter's thread, and neither waits long for the window system: one that holds the
+// transfer up leaves it Behind, with the pixels kept for CatchUp. Once Shown, the requests are
 // in order before anything the GUI thread sends afterwards.
 class PixelTransfer {
 public:
     virtual ~PixelTransfer() = default;
     virtual void Put(const Snapshot& snapshot) = 0;
+    virtual void CatchUp() {}
+    virtual TransferState State() const { return TransferState::Shown; }
     // Whether the pixels land on top of the window's child controls, so that the rectangles
     // must leave the controls out.
     virtual bool PaintsOverControls() const = 0;
@@ -39,7 +51,10 @@ public:
 // snapshot waits at a time; the program stays single-threaded, the thread only transfers.
 class Presenter {
 public:
-    explicit Presenter(std::unique_ptr<PixelTransfer> transfer);
+    // failed is called on the presenter's thread once the transfer has failed; later snapshots
+    // are dropped.
+    explicit Presenter(std::unique_ptr<PixelTransfer> transfer,
+                       std::function<void()> failed = nullptr);
     ~Presenter();
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
@@ -51,19 +66,26 @@ public:
     // Copies the rectangles of pixels into a snapshot and hands it to the thread; waits first if
     // the previous one has not been taken yet.
     void Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects);
-    // Returns once every snapshot handed over has been put.
+    // Returns once every snapshot handed over has been put (shown, or kept for catching up).
     void WaitIdle();
+    // Whether the transfer has failed: nothing handed over since is shown.
+    bool Failed();
+    // Waits up to limit for what was handed over to be shown, caught up included; whether it is.
+    bool WaitShown(std::chrono::milliseconds limit);
 
 private:
     void Loop();
+    void Transfer(std::unique_lock<std::mutex>& lock, Snapshot& working);
 
     std::unique_ptr<PixelTransfer> transfer_;
+    std::function<void()> failed_;
     std::mutex mutex_;
     std::condition_variable changed_;
     Snapshot next_;  // filled by the GUI thread, under mutex_
     bool hasNext_ = false;
     bool putting_ = false;
     bool stopping_ = false;
+    TransferState state_ = TransferState::Shown;
     std::thread thread_;  // last: starts once everything above exists
 };
 

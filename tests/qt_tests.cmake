@@ -37,6 +37,7 @@ add_executable(platform_qt_tests
     application_test.cpp
     form_test.cpp
     picture_file_test.cpp
+    presenter_state_test.cpp
     presenter_test.cpp
     replacement_file_test.cpp
     window_surface_test.cpp
@@ -175,6 +176,19 @@ foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:s
         SKIP_RETURN_CODE 77
         TIMEOUT 120)
 endforeach()
+
+# Both programs on sway with the output at scale 2 and Qt's own factor 1.5 on top.
+add_executable(wayland_scale_tests wayland_scale_test.cpp window_system.h window_system.cpp)
+target_include_directories(wayland_scale_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(wayland_scale_tests PRIVATE tamrin_demonstrator tamrin_compact
+    tamrin_gui_test_support tamrin_program_identity)
+add_test(NAME WaylandScaleTest.sway-2x1.5
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_wayland.sh sway
+        env QT_SCALE_FACTOR=1.5 $<TARGET_FILE:wayland_scale_tests>)
+set_tests_properties(WaylandScaleTest.sway-2x1.5 PROPERTIES
+    ENVIRONMENT "TAMRIN_TEST_OUTPUT_SCALE=2;TAMRIN_TEST_WINDOW_MANAGER=sway;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 120)
 
 # What an X server exposes of TamrinCompact's window again: no window manager, openbox, openbox
 # with a compositor (which exposes nothing).

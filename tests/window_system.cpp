@@ -1,7 +1,9 @@
 #include "window_system.h"
 
 #include "application.h"
+#include "desktop_colors.h"
 #include "form.h"
+#include "gui_support.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,6 +21,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tamrin::test {
 
@@ -257,6 +262,36 @@ testing::AssertionResult ClientShowsTheFramebuffer(TForm& form, const QImage& sh
     return testing::AssertionFailure()
            << differences << " pixels of the client area differ from the framebuffer, the first at "
            << first.x() << "," << first.y();
+}
+
+int CountOnScreen(const QImage& shot, TColor color) {
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += PixelBuffer::Decode(shot.pixel(x, y)) == color;
+    return count;
+}
+
+bool ScreenHasColoursOf(TForm& form, std::initializer_list<TColor> colours) {
+    return WaitUntil([&] {
+        const QImage shot = ScreenShot(form);
+        return !shot.isNull() && std::all_of(colours.begin(), colours.end(), [&](TColor color) {
+            return CountOnScreen(shot, color) == CountPixels(form.Framebuffer(), color);
+        });
+    });
+}
+
+bool CompactWindowIsShown(TForm& form) {
+    return WaitUntil([&] {
+        const QImage shot = ScreenShot(form);
+        return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
+    });
+}
+
+bool FollowsRatio(const TForm& form, qreal ratio) {
+    return form.devicePixelRatioF() == ratio &&
+           form.ClientWidth() == int(std::lround(form.width() * ratio)) &&
+           form.ClientHeight() == int(std::lround(form.height() * ratio));
 }
 
 }  // namespace tamrin::test

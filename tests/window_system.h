@@ -19,6 +19,8 @@
 
 class QTimer;
 
+#include <initializer_list>
+
 namespace tamrin {
 class TForm;
 }
@@ -66,6 +68,7 @@ public:
 private:
     std::unique_ptr<QTimer> guard_;
 };
+
 // Where the form's client area is on the screen, found by its first control, which shows at
 // its place in the window's own surface: a Wayland client cannot learn where its window is.
 // None unless the control shows, as it renders itself, at exactly one place.
@@ -77,5 +80,19 @@ testing::AssertionResult ControlsShowThemselves(TForm& form, const QImage& shot,
 // the see-through colour.
 testing::AssertionResult ClientShowsTheFramebuffer(TForm& form, const QImage& shot, QPoint client,
                                                    std::optional<TColor> seeThrough = {});
+
+// The pixels of that colour on the screen shot.
+int CountOnScreen(const QImage& shot, TColor color);
+// Turns the event loop until the screen shows as many pixels of each colour as the form's
+// surface holds (where the window is on the screen is the window system's business); whether
+// it came to.
+bool ScreenHasColoursOf(TForm& form, std::initializer_list<TColor> colours);
+// The colours of what TamrinCompact's run ends with, all of them drawn only by the run.
+inline constexpr std::initializer_list<TColor> kCompactEnding = {clBlue, clGreen, clRed, clNavy};
+// Until TamrinCompact's background fills most of the screen; whether it came to.
+bool CompactWindowIsShown(TForm& form);
+
+// The form's surface has its device size at that device-pixel ratio, which the form has.
+bool FollowsRatio(const TForm& form, qreal ratio);
 
 }  // namespace tamrin::test

@@ -29,16 +29,28 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace tamrin {
 namespace {
 
+using test::CompactWindowIsShown;
+using test::CountOnScreen;
+using test::FollowsRatio;
 using test::FrameScript;
+using test::ScreenHasColoursOf;
 using test::WindowManager;
 using test::WindowsAreManaged;
 
@@ -101,6 +113,38 @@ int FigureSizeOnSurface(const PixelBuffer& surface, int row) {
             right = x;
     return right + 1;
 }
+
+bool OnWayland() {
+    return QGuiApplication::platformName() == QStringLiteral("wayland");
+}
+
+// Whether the process is stopped by a signal: the state in /proc/PID/stat, after the name.
+bool ProcessIsStopped(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state > 1 && state < line.size() && line[state] == 'T';
+}
+
+// sway's output, as a user changes its scale with swaymsg; back at scale 1 when it goes.
+class OutputScale {
+public:
+    static bool CanChange() {
+        return WindowManager() == QStringLiteral("sway") &&
+               !QStandardPaths::findExecutable(QStringLiteral("swaymsg")).isEmpty();
+    }
+    ~OutputScale() { Set(1); }
+    bool Set(int scale) {
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"),
+                      {QStringLiteral("output"), QStringLiteral("HEADLESS-1"),
+                       QStringLiteral("scale"), QString::number(scale)});
+        return swaymsg.waitForFinished() && swaymsg.exitStatus() == QProcess::NormalExit &&
+               swaymsg.exitCode() == 0;
+    }
+};
 
 class CompactWindowTest : public testing::Test {
 protected:
@@ -179,12 +223,138 @@ TEST_F(CompactWindowTest, TheMaximisedWindowCoversTheScreenWithItsFrame) {
     }
 }
 
-int CountOnScreen(const QImage& shot, TColor color) {
-    int count = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            count += PixelBuffer::Decode(shot.pixel(x, y)) == color;
-    return count;
+using test::kCompactEnding;
+
+// A user changes the display's scale: the window keeps its device size on the same screen, its
+// logical size halves or doubles. The window, its surface and what shows it follow, whether a
+// run is on or not; a run handles no events, so its window follows once it has ended.
+TEST_F(CompactWindowTest, TheWindowFollowsTheOutputsScaleBeforeDuringAndAfterARun) {
+    if (test::WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "the output's scale is changed through sway";
+    if (!OutputScale::CanChange())
+        GTEST_SKIP() << "needs swaymsg";
+    ASSERT_TRUE(SurfaceFollowsTheWindow());
+    OutputScale output;
+
+    ASSERT_TRUE(output.Set(2));
+    EXPECT_TRUE(test::WaitUntil([&] { return FollowsRatio(*form, 2); }));
+    form->Button1->click();
+    EXPECT_TRUE(ScreenHasColoursOf(*form, kCompactEnding)) << "a run after the change";
+
+    FrameScript script(*form);
+    script.At(1000, [&] { EXPECT_TRUE(output.Set(1)); });
+    form->Button1->click();
+    EXPECT_TRUE(test::WaitUntil([&] { return FollowsRatio(*form, 1); }));
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), DesktopColors().clBtnFace),
+              form->ClientWidth() * form->ClientHeight())
+        << "the background came back";
+    form->Button1->click();
+    EXPECT_TRUE(ScreenHasColoursOf(*form, kCompactEnding)) << "a run after a change during one";
+
+    ASSERT_TRUE(output.Set(2));
+    EXPECT_TRUE(test::WaitUntil([&] { return FollowsRatio(*form, 2); }));
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), DesktopColors().clBtnFace),
+              form->ClientWidth() * form->ClientHeight())
+        << "the background came back";
+    EXPECT_TRUE(ScreenHasColoursOf(*form, kCompactEnding)) << "the run's end is gone";
+}
+
+// A compositor that stops answering (kill -STOP) holds on to the buffers it was given. The run
+// goes on and ends without it, and once the compositor is back the screen catches up.
+TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatchesUp) {
+    const pid_t compositor = qEnvironmentVariableIntValue("TAMRIN_TEST_COMPOSITOR_PID");
+    if (!OnWayland())
+        GTEST_SKIP() << test::kDoesNotApplyHere << "an X server holds no buffers of the window's";
+    if (compositor <= 0)
+        GTEST_SKIP() << "needs a Wayland compositor of with_wayland.sh";
+    ASSERT_TRUE(SurfaceFollowsTheWindow());
+    ASSERT_TRUE(CompactWindowIsShown(*form));
+    // Should the run hang, the compositor goes on after a while all the same, and the test fails.
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+    std::thread rescue([&] {
+        std::unique_lock lock(mutex);
+        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+            kill(compositor, SIGCONT);
+    });
+    // At the programs' own pace, the compositor stays stopped for a few seconds.
+    form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
+    FrameScript script(*form);
+    script.At(10, [&] { kill(compositor, SIGSTOP); });
+    form->Button1->click();
+    // Long enough for the window's thread to give up waiting for a buffer for the last present.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool stoppedThroughout = ProcessIsStopped(compositor);
+    kill(compositor, SIGCONT);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    over.notify_all();
+    rescue.join();
+
+    EXPECT_TRUE(stoppedThroughout) << "the run ended only once the compositor went on";
+    EXPECT_GT(script.Frames(), 10);
+    // The window's thread catches up of itself: Qt's event loop, which would bring more
+    // presents, stays still.
+    bool caughtUp = false;
+    for (int attempt = 0; attempt < 50 && !caughtUp; ++attempt) {
+        const QImage shot = test::ScreenShot(*form);
+        caughtUp = std::all_of(kCompactEnding.begin(), kCompactEnding.end(), [&](TColor color) {
+            return CountOnScreen(shot, color) == test::CountPixels(form->Framebuffer(), color);
+        });
+        if (!caughtUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(caughtUp);
+}
+
+// A test form that lowers the file-size limit for its first paint, after Qt has made its own
+// buffer and before the window's thread makes its own.
+class FormBeyondTheFileSizeLimit : public compact::TFrmMain {
+public:
+    bool limited = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (painted_) {
+            TFrmMain::paintEvent(event);
+            return;
+        }
+        painted_ = true;
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit lowered = before;
+        lowered.rlim_cur = 4096;
+        limited = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+        TFrmMain::paintEvent(event);
+        WaitForPresentsForTesting();
+        setrlimit(RLIMIT_FSIZE, &before);
+    }
+
+private:
+    bool painted_ = false;
+};
+
+// A shared-memory file beyond the file-size limit cannot be sized (EFBIG, and SIGXFSZ, which
+// ends a process that lets it): the window paints through Qt instead of showing nothing.
+TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
+    if (!OnWayland())
+        GTEST_SKIP() << test::kDoesNotApplyHere
+                     << "only the Wayland transfer puts its buffers into files";
+    test::DefaultFileSizeSignal();
+    AnnounceProgram(Program::kCompact);
+    FormBeyondTheFileSizeLimit form;
+    form.SetBusyWaitIterationsForTesting(0);
+    form.ShowMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::WaitUntil([&] { return FollowsRatio(form, 1); }));
+    ASSERT_TRUE(form.limited);
+    EXPECT_TRUE(test::WaitUntil([&] { return !form.PresentsFromItsOwnThreadForTesting(); }));
+    EXPECT_TRUE(CompactWindowIsShown(form));
+    form.Button1->click();
+    EXPECT_TRUE(ScreenHasColoursOf(form, kCompactEnding));
 }
 
 // The run handles no events until it ends, yet its frames reach the screen: mid-run the held
@@ -625,6 +795,72 @@ TEST_F(DemonstratorWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgr
     EXPECT_TRUE(terminatedDuringRun);
     EXPECT_EQ(script->Frames(), test::FramesOfFullRun());
     EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+}
+
+// Pixels of the borderless window's surface that the screen shows otherwise, the controls and
+// the see-through corners left out; -1 if the screen is not the surface's size. The window
+// covers the output from its top left corner.
+int DifferencesFromTheScreen(TForm& form) {
+    const QImage shot = test::ScreenShot(form);
+    const PixelBuffer& surface = form.Framebuffer();
+    if (shot.size() != QSize(surface.Width(), surface.Height()))
+        return -1;
+    const qreal ratio = form.devicePixelRatioF();
+    QRegion controls;
+    for (const QWidget* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRectF device(QPointF(child->geometry().topLeft()) * ratio,
+                            QSizeF(child->size()) * ratio);
+        controls += device.toAlignedRect();
+    }
+    int differences = 0;
+    for (int y = 0; y < surface.Height(); ++y) {
+        for (int x = 0; x < surface.Width(); ++x) {
+            const TColor drawn = surface.Pixel(x, y);
+            if (drawn == clOlive || controls.contains(QPoint(x, y)))
+                continue;
+            differences += PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
+        }
+    }
+    return differences;
+}
+
+bool ScreenShowsTheSurface(TForm& form) {
+    return test::WaitUntil([&] { return DifferencesFromTheScreen(form) == 0; });
+}
+
+// As for the compact window, but a run of Tamrin handles events: its window follows at once.
+TEST_F(DemonstratorWindowTest, TheWindowFollowsTheOutputsScaleBeforeDuringAndAfterARun) {
+    if (test::WindowManager() != QStringLiteral("sway"))
+        GTEST_SKIP() << test::kDoesNotApplyHere << "the output's scale is changed through sway";
+    if (!OutputScale::CanChange())
+        GTEST_SKIP() << "needs swaymsg";
+    Show();
+    OutputScale output;
+    ASSERT_TRUE(output.Set(2));
+    EXPECT_TRUE(test::WaitUntil([&] { return FollowsRatio(*form, 2); }));
+    EXPECT_EQ(form->ClientWidth(), 1280) << "the same device size";
+    EXPECT_TRUE(ScreenShowsTheSurface(*form)) << DifferencesFromTheScreen(*form);
+
+    form->CheckBox->setChecked(false);
+    script->At(500, [&] { EXPECT_TRUE(output.Set(1)); });
+    bool followedDuringTheRun = false;
+    bool shownDuringTheRun = false;
+    script->At(501, [&] {
+        followedDuringTheRun = test::WaitUntil([&] { return FollowsRatio(*form, 1); });
+        form->Present();
+        shownDuringTheRun = ScreenShowsTheSurface(*form);
+    });
+    TypeAndEnter(QStringLiteral("0,5"));
+    ASSERT_EQ(script->Frames(), test::FramesOfFullRun());
+    EXPECT_TRUE(followedDuringTheRun);
+    EXPECT_TRUE(shownDuringTheRun) << DifferencesFromTheScreen(*form);
+    EXPECT_GT(test::CountPixels(form->Framebuffer(), clBlue), 1000) << "drawn after the change";
+    EXPECT_TRUE(ScreenShowsTheSurface(*form)) << DifferencesFromTheScreen(*form);
+
+    ASSERT_TRUE(output.Set(2));
+    EXPECT_TRUE(test::WaitUntil([&] { return FollowsRatio(*form, 2); }));
+    EXPECT_EQ(test::CountPixels(form->Framebuffer(), clBlue), 0) << "the background came back";
+    EXPECT_TRUE(ScreenShowsTheSurface(*form)) << DifferencesFromTheScreen(*form);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

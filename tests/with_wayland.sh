@@ -4,8 +4,10 @@
 # Exits 77 (the test is skipped) when the compositor or a tool the tests use with it is not
 # installed.
 #   tests/with_wayland.sh weston|sway command [arguments...]
-# TAMRIN_TEST_WINDOW_MANAGER names the compositor for the command; TAMRIN_TEST_SCREENSHOT is a
-# command that writes a screenshot of the whole output as PNG to the file named after it.
+# TAMRIN_TEST_WINDOW_MANAGER names the compositor for the command, TAMRIN_TEST_COMPOSITOR_PID its
+# process; TAMRIN_TEST_SCREENSHOT is a command that writes a screenshot of the whole output as
+# PNG to the file named after it. Under sway, SWAYSOCK lets the command's swaymsg change the
+# output (HEADLESS-1), and TAMRIN_TEST_OUTPUT_SCALE, if set, is the output's scale at the start.
 set -euo pipefail
 
 readonly compositor="${1:-}"
@@ -67,28 +69,41 @@ INI
 start_sway() {
     # sway refuses to run as root: run it as nobody, in a runtime folder nobody owns. The
     # socket stays open to the root client.
-    local user=()
-    if [ "$(id -u)" -eq 0 ]; then
-        user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    local user=() uid
+    uid="$(id -u)"
+    if [ "$uid" -eq 0 ]; then
+        uid=65534
+        user=(setpriv "--reuid=$uid" "--regid=$uid" --clear-groups)
         chown 65534:65534 "$runtime"
     fi
     # sway tiles every window and frames every tiled one, whatever the client asks (it honours a
     # request for no frame only on floating windows); a user gives Tamrin's borderless window
     # a rule, as the README says.
-    cat >"$scratch/sway.config" <<'EOF'
-output HEADLESS-1 resolution 1280x1024
-for_window [app_id="^invalid.tamrin.Tamrin$"] border none
+    cat >"$scratch/sway.config" <<EOF
+output HEADLESS-1 resolution 1280x1024 scale ${TAMRIN_TEST_OUTPUT_SCALE:-1}
+for_window [app_id="^invalid.tamrin.Tamrin\$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${user[@]}" sway -c "$scratch/sway.config" >"$scratch/sway.log" 2>&1 &
     pids+=($!)
+    # setpriv and env replace themselves with sway: the process is sway's, and so is its IPC
+    # socket's name.
+    export SWAYSOCK="$runtime/sway-ipc.$uid.$!.sock"
 }
 
 "start_$compositor"
 # sway names its socket itself; the runtime folder is private, so it is the only one there.
 await_socket "$compositor"
+# sway killed before it has set its output up can hang on its way out: the command starts
+# once sway answers for its output.
+if [ "$compositor" = sway ]; then
+    for _ in $(seq 200); do
+        swaymsg -t get_outputs 2>/dev/null | grep -q HEADLESS-1 && break
+        sleep 0.05
+    done
+fi
 
 # The client's runtime folder is its own (Qt wants one its user owns); it finds the
 # compositor by the socket's full path.
@@ -96,7 +111,7 @@ mkdir -m 0700 "$scratch/client"
 export XDG_RUNTIME_DIR="$scratch/client" WAYLAND_DISPLAY="$runtime/$socket" QT_QPA_PLATFORM=wayland
 # Headless weston has no seat: Qt's text input would crash on the missing input device.
 export QT_IM_MODULE=none
-export TAMRIN_TEST_WINDOW_MANAGER="$compositor"
+export TAMRIN_TEST_WINDOW_MANAGER="$compositor" TAMRIN_TEST_COMPOSITOR_PID="${pids[0]}"
 export TAMRIN_TEST_SCREENSHOT="$(cd "$(dirname "$0")" && pwd)/wayland_screenshot.sh"
 unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
