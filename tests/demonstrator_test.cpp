@@ -7,6 +7,7 @@
 #include "figure.h"
 #include "gui_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -378,6 +379,20 @@ bool ShowsTheSurface(const TFrmMain& form, const QPoint& p) {
     return !form.childAt(p) && (form.mask().isEmpty() || form.mask().contains(p));
 }
 
+// Turns the text cursor's blinking off for as long as it lives.
+class NoCursorBlinking {
+public:
+    NoCursorBlinking() : flashTime_(QApplication::cursorFlashTime()) {
+        QApplication::setCursorFlashTime(0);
+    }
+    ~NoCursorBlinking() { QApplication::setCursorFlashTime(flashTime_); }
+    NoCursorBlinking(const NoCursorBlinking&) = delete;
+    NoCursorBlinking& operator=(const NoCursorBlinking&) = delete;
+
+private:
+    int flashTime_;
+};
+
 // A present goes out right after a frame's blue triangle whenever one is due, and one is due a
 // refresh interval after the last. So that frames 1 to 7 each find one due, whatever the
 // program presented before, the end of every frame waits two intervals; a flush Qt makes
@@ -386,6 +401,9 @@ bool ShowsTheSurface(const TFrmMain& form, const QPoint& p) {
 // and at the frame's end the framebuffer already has it erased.
 TEST_F(DemonstratorTest, TheRunShowsEachHeldTriangleAndItsEndThenTheBackgroundReturns) {
     constexpr int kLooked = 8;
+    // The edit's blinking cursor would make Qt flush for its own reasons, taking presents; on a
+    // loaded machine that left fewer than half of the frames their own.
+    const NoCursorBlinking steadyCursor;
     const auto interval = std::chrono::duration<double>(2 / form->screen()->refreshRate());
     int shown = 0;
     for (int frame = 0; frame < kLooked; ++frame) {
