@@ -38,10 +38,6 @@ std::u16string TFrmMain::EditText() const {
     return Edit1->text().toStdU16String();
 }
 
-void TFrmMain::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    TForm::RunAnimation(state, std::move(choices));
-}
-
 void TFrmMain::PaintBackground(TCanvas& canvas) {
     CompactProgram::PaintBackground(canvas, DesktopColors().clBtnFace);
 }

@@ -139,10 +139,6 @@ std::u16string TFrmMain::EditText() const {
     return Edit1->text().toStdU16String();
 }
 
-void TFrmMain::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    TForm::RunAnimation(state, std::move(choices));
-}
-
 bool TFrmMain::EraseChecked() const {
     return CheckBox->isChecked();
 }

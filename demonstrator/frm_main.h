@@ -18,7 +18,7 @@ class TFrmMain : public TForm, private DemonstratorWindow {
     Q_OBJECT
 
     // First, so that the controls below can refer to its Image1 and Shape1.
-    DemonstratorProgram program_{static_cast<DemonstratorWindow&>(*this)};
+    DemonstratorProgram program_{*this, *this};
 
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
@@ -41,11 +41,6 @@ public:
     void Edit1KeyPress(QObject* Sender, QChar& Key);
     void Button2Click(QObject* Sender);
 
-    // The window surface and the outer size, as the program sees them.
-    TCanvas& Canvas() override { return TForm::Canvas(); }
-    int Width() const override { return TForm::Width(); }
-    int Height() const override { return TForm::Height(); }
-
 protected:
     void PaintBackground(TCanvas& canvas) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -55,9 +50,8 @@ protected:
 private:
     void CreateControls();
 
-    // The rest of what the program needs of its window.
+    // What the program needs of its window besides what every form has.
     std::u16string EditText() const override;
-    void RunAnimation(RunState& state, FrameLoopHooks choices) override;
     bool EraseChecked() const override;
     void ProcessMessages() override;
     void Terminate() override;

@@ -1,20 +1,17 @@
 #include "canvas.h"
+#include "extended.h"
 #include "figure.h"
-
-#include <cmath>
 
 namespace tamrin {
 
 namespace {
-
-using Extended = long double;
 
 double Store(Extended value) {
     return static_cast<double>(value);
 }
 
 bool Differs(double a, double b, double tolerance) {
-    return std::fabs(Extended(a) - b) >= tolerance;
+    return Fabs(Extended(a) - b) >= tolerance;
 }
 
 }  // namespace
@@ -23,8 +20,8 @@ FamilyTriangle ConstructFamilyTriangle(double t, const TriangleFamily& family) {
     const double h = family.h;
     const double hy = 0;
 
-    const double ax = Store(std::cos(Extended(t)));
-    const double ay = Store(std::sin(Extended(t)));
+    const double ax = Store(Cos(Extended(t)));
+    const double ay = Store(Sin(Extended(t)));
     const double mx = Store((Extended(h) + ax) / 2);
     const double my = Store((Extended(hy) + ay) / 2);
     const double dx = Store(Extended(h) - ax);
@@ -54,7 +51,10 @@ void DrawEllipse(TCanvas& surface, const PixelBox& box) {
 }
 
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface) {
-    const FamilyTriangle triangle = ConstructFamilyTriangle(t, family);
+    DrawTriangle(ConstructFamilyTriangle(t, family), surface);
+}
+
+void DrawTriangle(const FamilyTriangle& triangle, TCanvas& surface) {
     surface.MoveTo(triangle.Q1.X, triangle.Q1.Y);
     surface.LineTo(triangle.Q2.X, triangle.Q2.Y);
     surface.MoveTo(triangle.Q1.X, triangle.Q1.Y);

@@ -5,8 +5,8 @@
 // triangle touches the ellipse with foci O and H and semi-axes 1/2 and sqrt(1 - h^2)/2.
 //
 // The plane's y axis points up; pixels count from the top-left corner, Y downwards. Expressions
-// are evaluated in long double (x87 extended) and rounded to double where a value is stored, so
-// that every pixel comes out as on the platform the figure was first drawn on.
+// are evaluated in x87 extended precision (Extended, extended.h) and rounded to double where a
+// value is stored, so that every pixel comes out as on the platform the figure was first drawn on.
 
 #include <stdexcept>
 #include <string_view>
@@ -129,5 +129,7 @@ void DrawEllipse(TCanvas& surface, const PixelBox& box);
 // Draws the sides Q1-Q2, Q1-QV and Q2-QV in the surface's current pen; the same t always sets
 // the same pixels, which is how the runs erase a triangle. Leaves the position at QV.
 void DrawFamilyTriangle(double t, const TriangleFamily& family, TCanvas& surface);
+// The same for a triangle already constructed.
+void DrawTriangle(const FamilyTriangle& triangle, TCanvas& surface);
 
 }  // namespace tamrin

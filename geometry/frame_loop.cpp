@@ -21,10 +21,20 @@ bool LoopGoesOn(const RunState& state, StopPolicy policy) {
 
 }  // namespace
 
+void PrependFrameDone(FrameLoopHooks& hooks, std::function<void()> first) {
+    hooks.frameDone = [first = std::move(first), then = std::move(hooks.frameDone)] {
+        first();
+        if (then)
+            then();
+    };
+}
+
 void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks) {
     do {
+        // Constructed once: the erasing pass draws the very same triangle again.
+        const FamilyTriangle triangle = ConstructFamilyTriangle(state.t, state.Family());
         surface.Pen.Color = clBlue;
-        DrawFamilyTriangle(state.t, state.Family(), surface);
+        DrawTriangle(triangle, surface);
         if (hooks.triangleDrawn)
             hooks.triangleDrawn();
 
@@ -32,11 +42,11 @@ void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks
 
         if (!hooks.eraseTriangle || hooks.eraseTriangle()) {
             surface.Pen.Color = clYellow;
-            DrawFamilyTriangle(state.t, state.Family(), surface);
+            DrawTriangle(triangle, surface);
         }
         surface.Pen.Color = clGreen;
         DrawEllipse(surface, state.layout.envelopeBox);
-        state.t = static_cast<double>(static_cast<long double>(state.t) + state.step);
+        state.t = ExtendedSum(state.t, state.step);
         surface.Pen.Color = clRed;
         DrawEllipse(surface, state.layout.circleBox);
 

@@ -1,12 +1,9 @@
+#include "extended.h"
 #include "figure.h"
-
-#include <cmath>
 
 namespace tamrin {
 
 namespace {
-
-using Extended = long double;
 
 double Store(Extended value) {
     return static_cast<double>(value);
@@ -24,14 +21,14 @@ LineCircleIntersection IntersectLineWithCircle(double C, double B, double A) {
     if (C == 0) {
         if (B == 0)
             throw FloatingPointDivisionByZero();
-        const double x1 = Store(std::sqrt(std::fabs(Extended(A) * A / B / B - 1)));
+        const double x1 = Store(Sqrt(Fabs(Extended(A) * A / B / B - 1)));
         return WithYFromLine(C, B, A, x1, -x1);
     }
 
     // Special case: vertical line.
     if (B == 0) {
         const double x1 = Store(Extended(A) / C);
-        const double y1 = Store(std::sqrt(std::fabs(1 - Extended(x1) * x1)));
+        const double y1 = Store(Sqrt(Fabs(1 - Extended(x1) * x1)));
         return {{x1, y1}, {x1, -y1}};
     }
 
@@ -43,7 +40,7 @@ LineCircleIntersection IntersectLineWithCircle(double C, double B, double A) {
     // A miss; or, for a nearly vertical line, terms near 1e26 whose rounding leaves D < 0.
     if (D < 0)
         throw InvalidFloatingPointOperation();
-    const Extended root = std::sqrt(Extended(D));
+    const Extended root = Sqrt(Extended(D));
     const double x1 = Store((-Extended(q1) - root) / 2 / q2);
     const double x2 = Store((root - q1) / 2 / q2);
     return WithYFromLine(C, B, A, x1, x2);

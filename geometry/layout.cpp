@@ -1,7 +1,7 @@
+#include "extended.h"
 #include "figure.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tamrin {
 
@@ -9,9 +9,9 @@ namespace {
 
 // Truncation toward zero; a NaN or a value whose truncation is no int is an invalid operation
 // (converting it would be undefined). The one pair of compares also catches the NaN.
-int Trunc(long double value) {
-    constexpr long double kBelowIntRange = -2147483649.0L;
-    constexpr long double kAboveIntRange = 2147483648.0L;
+int Trunc(Extended value) {
+    const Extended kBelowIntRange = -2147483649.0;
+    const Extended kAboveIntRange = 2147483648.0;
     if (!(value > kBelowIntRange && value < kAboveIntRange))
         throw InvalidFloatingPointOperation();
     return static_cast<int>(value);
@@ -28,7 +28,7 @@ int WrappingSubtract(int a, int b) {
 }  // namespace
 
 PixelPoint ToPixel(int c, double x, double y) {
-    const long double radius = c;
+    const Extended radius = c;
     return {WrappingAdd(c, Trunc(radius * x)), WrappingSubtract(c, Trunc(radius * y))};
 }
 
@@ -42,8 +42,8 @@ FigureLayout ComputeFigureLayout(int width, int height, double h) {
     layout.cy = (layout.O.Y + layout.H.Y) / 2;
     layout.a = layout.S / 4;
 
-    const double k = static_cast<double>(std::sqrt(1.0L - static_cast<long double>(h) * h));
-    const long double ka = static_cast<long double>(k) * layout.a;
+    const double k = static_cast<double>(Sqrt(Extended(1) - Extended(h) * h));
+    const Extended ka = Extended(k) * layout.a;
     layout.circleBox = {0, 0, layout.S, layout.S};
     layout.envelopeBox = {layout.cx - layout.a, Trunc(layout.cy - ka), layout.cx + layout.a,
                           Trunc(ka + layout.cy)};

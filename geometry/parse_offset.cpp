@@ -1,3 +1,4 @@
+#include "extended.h"
 #include "figure.h"
 
 #include <locale.h>
@@ -61,13 +62,15 @@ NumberForm ClassifyNumber(std::string_view text) {
 
 // The C library's reader in the "C" locale: Qt switches the process to the user's locale,
 // whose decimal separator may be a comma.
-long double ReadExtended(const std::string& text) {
+// An overflow of the platform's long double is one of the extended format too, as both have
+// the same exponent range.
+Extended ReadExtended(const std::string& text) {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     errno = 0;
     const long double value = strtold_l(text.c_str(), nullptr, cLocale);
     if (errno == ERANGE && std::isinf(value))
         throw FloatingPointOverflow();
-    return value;
+    return ExtendedFromDecimal(text, value);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "wayland_transfer.h"
+#include "window_loss.h"
 #include "xcb_transfer.h"
 
 #include "normal_frame_geometry.h"
@@ -95,6 +96,8 @@ TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(bord
     // therefore be see-through wherever the controls leave it.
     if (QGuiApplication::platformName() == QStringLiteral("wayland"))
         setAttribute(Qt::WA_TranslucentBackground);
+    // A window destroyed from outside is closed for good: the program ends as after a close.
+    WatchForWindowLoss(*this, [] { Application().Terminate(); });
 }
 
 int TForm::Width() const {
@@ -167,15 +170,18 @@ void TForm::PresentIfDue() {
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     choices.triangleDrawn = [this] { PresentIfDue(); };
-    choices.frameDone = [this, programsOwn = std::move(choices.frameDone)] {
+    PrependFrameDone(choices, [this] {
         if (frameObserver_)
             frameObserver_();
-        if (programsOwn)
-            programsOwn();
-    };
+    });
     choices.busyWaitIterations = busyWaitIterations_;
     RunFrameLoop(state, Canvas(), choices);
     Present();
+}
+
+void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
+    presenterTried_ = true;
+    presenter_ = std::make_unique<Presenter>(std::move(transfer));
 }
 
 bool TForm::event(QEvent* event) {

@@ -4,6 +4,7 @@
 #include "color.h"
 #include "frame_loop.h"
 #include "presenter.h"
+#include "run_window.h"
 #include "window_surface.h"
 
 #include <QRect>
@@ -25,19 +26,22 @@ enum class FormBorder { Sizeable, None };
 // it was covered or minimised), the background comes back and what was drawn is gone. Paint events
 // that Qt sends for its own reasons only show the framebuffer again; a flush that Qt makes for its
 // own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
-// counts as one.
-class TForm : public QWidget {
+// counts as one. Closing the window, or another client destroying it, ends the program once the
+// handler in progress has returned.
+class TForm : public QWidget, public RunWindow {
     Q_OBJECT
 
 public:
     explicit TForm(FormBorder border, QWidget* parent = nullptr);
 
     // The window surface's canvas; its pen and brush settings last as long as the window.
-    TCanvas& Canvas() { return surface_.Canvas(); }
+    TCanvas& Canvas() override { return surface_.Canvas(); }
 
     // The outer size, frame included, and the client size; all in device pixels.
-    int Width() const;
-    int Height() const;
+    int Width() const override;
+    int Height() const override;
+    // The offset field's text; a form without one has none.
+    std::u16string EditText() const override { return {}; }
     int ClientWidth() const { return surface_.Pixels().Width(); }
     int ClientHeight() const { return surface_.Pixels().Height(); }
 
@@ -66,7 +70,7 @@ public:
     // Runs the frame loop on the window surface with this window's presentation: a present
     // whenever one is due right after a frame's blue triangle is drawn, and one at the end.
     // choices says how the program's run differs (erasing, message handling, stopping).
-    void RunAnimation(RunState& state, FrameLoopHooks choices);
+    void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
     // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
     // call at the end of every frame, before the program's own end-of-frame work.
@@ -83,6 +87,9 @@ public:
         if (presenter_)
             presenter_->WaitIdle();
     }
+    // Presents go through this transfer, instead of the window system's, until the window is
+    // hidden.
+    void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);

@@ -4,18 +4,6 @@
 
 namespace tamrin {
 
-namespace {
-
-// A fifth of a turn, 0.4*pi, held in extended precision.
-constexpr long double kFifthTurn = 1.2566370614359172954L;
-
-// a + b formed in extended precision and stored as a double.
-double ExtendedSum(double a, long double b) {
-    return static_cast<double>(static_cast<long double>(a) + b);
-}
-
-}  // namespace
-
 void CompactProgram::Button1Click() {
     run_.h = ParseTypedOffset(window_.EditText());
     run_.VertexTolerance = kVertexTolerance;

@@ -36,8 +36,9 @@ constexpr double kRedMember = 0;
 
 }  // namespace
 
-DemonstratorProgram::DemonstratorProgram(DemonstratorWindow& window) : window_(window) {
-    Image1.OnChange = [this] { window_.InvalidateBackground(); };
+DemonstratorProgram::DemonstratorProgram(RunWindow& window, DemonstratorWindow& controls)
+    : window_(window), controls_(controls) {
+    Image1.OnChange = [this] { controls_.InvalidateBackground(); };
 }
 
 std::u16string DemonstratorProgram::Explanation() {
@@ -65,7 +66,7 @@ void DemonstratorProgram::Edit1KeyPress(char16_t Key) {
 }
 
 void DemonstratorProgram::Button2Click() {
-    window_.Terminate();
+    controls_.Terminate();
 }
 
 void DemonstratorProgram::Button1Click() {
@@ -85,8 +86,8 @@ void DemonstratorProgram::Button1Click() {
     run_.StopRequested = false;
 
     FrameLoopHooks choices;
-    choices.eraseTriangle = [this] { return window_.EraseChecked(); };
-    choices.frameDone = [this] { window_.ProcessMessages(); };
+    choices.eraseTriangle = [this] { return controls_.EraseChecked(); };
+    choices.frameDone = [this] { controls_.ProcessMessages(); };
     choices.stopPolicy = StopPolicy::OnRequest;
     window_.RunAnimation(run_, std::move(choices));
 
@@ -120,7 +121,7 @@ void DemonstratorProgram::DrawFinalComposition() {
 
 void DemonstratorProgram::SavePicture() {
     // The text is read again here, unconverted: a nested run may have changed it.
-    window_.SavePicture(Image1.Picture(), u"F_" + window_.EditText() + u".bmp");
+    controls_.SavePicture(Image1.Picture(), u"F_" + window_.EditText() + u".bmp");
 }
 
 void DemonstratorProgram::PaintBackground(TCanvas& canvas) const {

@@ -12,7 +12,7 @@ namespace tamrin {
 
 // What the demonstrator needs of its window besides a run window's: the erase switch, the
 // message loop, and a place for the picture file.
-class DemonstratorWindow : public RunWindow {
+class DemonstratorWindow {
 public:
     virtual bool EraseChecked() const = 0;
     // Hands every pending message to its handler, then returns.
@@ -33,7 +33,7 @@ protected:
 // creates the controls, calls the handlers from its events and provides the window.
 class DemonstratorProgram {
 public:
-    explicit DemonstratorProgram(DemonstratorWindow& window);
+    DemonstratorProgram(RunWindow& window, DemonstratorWindow& controls);
 
     // Painted by the window itself as its background: Image1 under Shape1, which fills the
     // client area and hides it but for the rounded corners.
@@ -63,7 +63,8 @@ private:
     void DrawFinalComposition();
     void SavePicture();
 
-    DemonstratorWindow& window_;
+    RunWindow& window_;
+    DemonstratorWindow& controls_;
     // The working values of a run, shared by every handler, so that a run started from inside
     // another continues on the same values.
     RunState run_;

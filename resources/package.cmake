@@ -22,10 +22,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAMRIN_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries (Qt's among them) from the binaries, by dpkg-shlibdeps; the font the windows
-# name by hand, as no binary links it.
+# The libraries (Qt's among them) from the binaries, by dpkg-shlibdeps; the fonts by hand, as
+# no binary links them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+list(JOIN TAMRIN_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Qt's Wayland platform is a plugin, loaded rather than linked: without it a Wayland desktop
 # runs the programs through Xwayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

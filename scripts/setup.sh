@@ -3,6 +3,7 @@
 #   scripts/setup.sh start   build and start Tamrin
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
 #   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
+#   scripts/setup.sh web     build both programs as a web page and print where it is
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -10,17 +11,22 @@ readonly action="${1:-}"
 readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 
 # The presenter talks to X11 and Wayland itself (xcb, wayland-client and Qt's native handles);
-# qt6-wayland is Qt's platform for Wayland desktops.
+# qt6-wayland is Qt's platform for Wayland desktops. The fonts are those the package depends on:
+# Liberation for Arial's metrics, DejaVu Sans for the controls' sans.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
-    libwayland-dev qt6-wayland fonts-liberation2)
+    libwayland-dev qt6-wayland fonts-liberation2 fonts-dejavu-core)
 # cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
 package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils locales)
+# The web page is compiled to WebAssembly by Debian's emscripten, which runs on node.
+web_packages=(emscripten nodejs)
+# raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
+wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 
 usage() {
-    echo "usage: $0 start|test|package" >&2
+    echo "usage: $0 start|test|package|web" >&2
     exit 2
 }
 
@@ -54,6 +60,32 @@ configure_and_build() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# The Qt-free part built with Emscripten in $build_dir-wasm and its tests run by ctest under node.
+# Debian's emscripten finds its node modules (acorn) only in Debian's folder, which a node from
+# elsewhere does not search.
+wasm_tests() {
+    emscripten_env
+    emcmake cmake -S . -B "$build_dir-wasm" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAMRIN_BUILD_QT=OFF "$@"
+    cmake --build "$build_dir-wasm" --parallel
+    ctest --test-dir "$build_dir-wasm" --output-on-failure -j "$(jobs)"
+}
+
+# Debian's emscripten finds its node modules (acorn) where Debian's node looks, and a newer
+# node on PATH does not look there.
+emscripten_env() {
+    export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+}
+
+web_page() {
+    emscripten_env
+    local dir="$build_dir-web"
+    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF
+    cmake --build "$dir" --parallel
+    echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
+    echo "  file://$(realpath "$dir/web/tamrin.html")"
+}
+
 case "$action" in
 start)
     install_missing "${build_packages[@]}"
@@ -61,11 +93,12 @@ start)
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
     configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON "${strict[@]}"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
+    wasm_tests "${strict[@]}"
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
             "${strict[@]}"
@@ -89,6 +122,10 @@ package)
         "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
     (cd "$package_dir" && cpack -G DEB)
+    ;;
+web)
+    install_missing "${web_packages[@]}"
+    web_page
     ;;
 *) usage ;;
 esac

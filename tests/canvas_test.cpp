@@ -583,13 +583,18 @@ TEST(TCanvas, PixelsOffTheSurfaceReadWhiteAndIgnoreWrites) {
 }
 
 // A window-sized store can only lie on large pages if it starts on their boundary; a small one
-// is ordinary memory. Both keep their pixels through a resize.
+// is ordinary memory. Both keep their pixels through a resize. Only Linux has the pages: in
+// WebAssembly the store is ordinary memory.
 TEST(PixelBuffer, AWindowSizedStoreStartsOnALargePageBoundary) {
-    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     PixelBuffer window(1280, 1024, clRed);
+#if defined(__linux__)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.Bits()) % kLargePage, 0u);
+#endif
     window.Resize(1920, 1080, clBlue);
+#if defined(__linux__)
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(window.Bits()) % kLargePage, 0u);
+#endif
     EXPECT_EQ(window.Pixel(1919, 1079), clBlue);
 
     PixelBuffer small(3, 2, clRed);

@@ -11,8 +11,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
 
@@ -93,8 +95,65 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The pixels below the controls' row where the screen shows other than expected.
+    int DifferencesOnScreen(const PixelBuffer& expected) const {
+        const QImage shot = ClientAreaOnScreen();
+        int differences = 0;
+        for (int y = kControlsRowHeight; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                differences += PixelBuffer::Decode(shot.pixel(x, y)) != expected.Pixel(x, y);
+        return differences;
+    }
+
+    // The drawn pixels of the framebuffer within a part of the client area.
+    int DrawnIn(const QRect& part) const {
+        int drawn = 0;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            for (int x = part.left(); x <= part.right(); ++x)
+                drawn += form.Framebuffer().Pixel(x, y) != DesktopColors().clBtnFace;
+        return drawn;
+    }
+
+    // A white window over that part of the client area, shown and closed again. No window
+    // manager handles it, so that it lies exactly there and nothing moves or resizes the form.
+    void CoverAndUncover(const QRect& part) {
+        QWidget cover(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        cover.setAutoFillBackground(true);
+        QPalette palette = cover.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        cover.setPalette(palette);
+        cover.setGeometry(QRect(form.mapToGlobal(part.topLeft()), part.size()));
+        cover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        const QPoint middle = part.center();
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return ClientAreaOnScreen().pixel(middle) == QColor(Qt::white).rgb();
+        })) << "the other window is on the screen";
+    }
+
     TFrmMain form;
 };
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+PixelBuffer WithBackgroundIn(const PixelBuffer& pixels, const QRect& part) {
+    PixelBuffer result = test::Copy(pixels);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            result.SetPixel(x, y, DesktopColors().clBtnFace);
+    return result;
+}
 
 // Another window maximised over the drawing and then closed: where no compositor keeps the
 // window's contents, the window system exposes it again and the background comes back; a
@@ -122,6 +181,64 @@ TEST_F(CompactOnX11Test, AWindowCoveringTheDrawingAndClosedAgainBringsBackTheBac
         EXPECT_EQ(DrawnOnScreen(), drawn);
         return;
     }
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
+        << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
+    EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))
+        << DrawnOnScreen() << " drawn pixels left on the screen";
+}
+
+// Another window over part of the drawing, closed again: where no compositor keeps the
+// window's contents, what it covered gets the background back and the rest keeps the drawing;
+// a compositor keeps all of it.
+TEST_F(CompactOnX11Test, AWindowOverPartOfTheDrawingBringsBackTheBackgroundThereOnly) {
+    ShowAfterARun();
+    const QRect part(100, 100, 400, 300);
+    ASSERT_GT(DrawnIn(part), 0);
+    ASSERT_GT(DrawnInFramebuffer() - DrawnIn(part), 0);
+    const PixelBuffer expected = CompositorRuns() ? test::Copy(form.Framebuffer())
+                                                  : WithBackgroundIn(form.Framebuffer(), part);
+    CoverAndUncover(part);
+    SettleWindowSystem();
+    EXPECT_TRUE(test::WaitUntil([&] { return test::SamePixels(form.Framebuffer(), expected); }));
+    EXPECT_TRUE(test::SamePixels(form.Framebuffer(), expected));
+    EXPECT_TRUE(test::WaitUntil([&] { return DifferencesOnScreen(expected) == 0; }))
+        << DifferencesOnScreen(expected) << " pixels on the screen differ";
+}
+
+// Exposed again where it holds only the background, the window has lost nothing that a
+// repaint would bring back: nothing is repainted or presented.
+TEST_F(CompactOnX11Test, ExposingOnlyBackgroundRepaintsAndPresentsNothing) {
+    ShowAfterARun();
+    const QRect part(form.width() - 200, 100, 150, 300);
+    ASSERT_EQ(DrawnIn(part), 0);
+    const PixelBuffer before = test::Copy(form.Framebuffer());
+    const TForm::PresentCounts presents = form.PresentCountsForTesting();
+    const PaintCounter counter(form);
+    CoverAndUncover(part);
+    SettleWindowSystem();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(form.PresentCountsForTesting().presents, presents.presents);
+    EXPECT_TRUE(test::SamePixels(form.Framebuffer(), before));
+    EXPECT_EQ(DifferencesOnScreen(before), 0);
+}
+
+// Unmapped and mapped again by another client (with no window manager, nothing minimises
+// windows): the window is shown again as a whole and gets its background back.
+TEST_F(CompactOnX11Test, AWindowMappedAgainBringsBackTheBackground) {
+    if (WindowManagerRuns())
+        GTEST_SKIP() << "a window manager takes an unmapped window for withdrawn; minimising "
+                        "hides and shows a window under one";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is not installed";
+    ShowAfterARun();
+    const QSize size = form.size();
+    const QString id = QString::number(form.winId());
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowunmap"), "--sync", id}), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
+    ASSERT_EQ(QProcess::execute(xdotool, {QStringLiteral("windowmap"), "--sync", id}), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    SettleWindowSystem();
+    EXPECT_EQ(form.size(), size) << "no resize brought the background back";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
         << DrawnInFramebuffer() << " drawn pixels left in the framebuffer";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnOnScreen() == 0; }))

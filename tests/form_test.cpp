@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "gui_support.h"
+#include "recording_transfer.h"
 
 #include <QBitmap>
 #include <QPaintEvent>
@@ -12,6 +13,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace tamrin {
 namespace {
@@ -202,6 +206,63 @@ TEST_F(FormTest, TheColorKeyCutsOutItsPixelsButNeverAChildControl) {
     EXPECT_TRUE(mask.contains(QPoint(100, 30)));
     EXPECT_TRUE(mask.contains(QPoint(15, 10)));  // olive, but under the child
     EXPECT_EQ(mask.boundingRect(), QRect(0, 5, 400, 295));
+}
+
+// Presents through a transfer the test can hold, as a window system that is behind.
+class FormPresenterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::ShowAndActivate(form));
+        QCoreApplication::processEvents();
+        form.UsePixelTransferForTesting(
+            std::make_unique<test::RecordingTransfer>(shared, /*paintsOverControls=*/true));
+    }
+
+    // Past the display's refresh interval since the last present, so that a present is due.
+    void AwaitRefreshInterval() {
+        const double rate = form.screen()->refreshRate() > 0 ? form.screen()->refreshRate() : 60;
+        std::this_thread::sleep_for(std::chrono::duration<double>(2 / rate));
+    }
+
+    test::RecordingTransfer::Shared shared;  // outlives the form's presenter
+    ProbeForm form;
+};
+
+// One present being put and the next waiting: the run must not wait for the window system,
+// so a due present leaves the changes for a later one, which then carries them.
+TEST_F(FormPresenterTest, APresentDueWhileTheLastWaitsToBeTakenUpIsLeftForLater) {
+    shared.Hold(true);
+    form.Canvas().Pixels(10, 30) = clRed;
+    form.Present();
+    shared.AwaitPutting();
+    form.Canvas().Pixels(100, 100) = clRed;
+    form.Present();
+    const TForm::PresentCounts before = form.PresentCountsForTesting();
+    ASSERT_EQ(before.presents, 2);
+
+    AwaitRefreshInterval();
+    form.Canvas().Pixels(200, 200) = clRed;
+    // Should the present go ahead, it would wait for the window system: let it go on at last.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        shared.Hold(false);
+    });
+    form.PresentIfDue();
+    EXPECT_EQ(form.PresentCountsForTesting().presents, before.presents)
+        << "a present went ahead while the last one waited";
+    release.join();
+
+    form.WaitForPresentsForTesting();
+    AwaitRefreshInterval();
+    form.PresentIfDue();
+    form.WaitForPresentsForTesting();
+    ASSERT_EQ(shared.snapshots.size(), 3u);
+    const Snapshot& last = shared.snapshots.back();
+    ASSERT_EQ(last.rects.size(), 1u);
+    EXPECT_EQ(QRect(last.rects[0].x, last.rects[0].y, last.rects[0].width, last.rects[0].height),
+              QRect(192, 192, 32, 32))
+        << "the change left for later";
+    EXPECT_EQ(last.pixels[8 * 32 + 8], PixelBuffer::Encode(clRed));
 }
 
 // As the exit button: the program ends once control is back in the message loop (a run in

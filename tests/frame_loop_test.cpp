@@ -31,7 +31,7 @@ TEST_F(FrameLoopTest, AFullRunWalksTheWholeTurnInSteps) {
     ASSERT_EQ(framesAt.size(), 6284u);  // t = 0, 0.001, ... up to the last value below 2*pi
     EXPECT_EQ(framesAt.front(), 0);
     EXPECT_NEAR(framesAt.back(), 6.283, 1e-9);
-    EXPECT_GT(static_cast<long double>(state.t), kFullTurn);
+    EXPECT_GT(Extended(state.t), kFullTurn);
     EXPECT_NEAR(state.t, 6.284, 1e-9);
 }
 
@@ -109,7 +109,7 @@ TEST_F(FrameLoopTest, ANestedRunLeavesTheOuterLoopNothingToDo) {
     };
     RunFrameLoop(state, canvas, hooks);
     EXPECT_EQ(outerFrames, 1);
-    EXPECT_GT(static_cast<long double>(state.t), kFullTurn);
+    EXPECT_GT(Extended(state.t), kFullTurn);
 }
 
 }  // namespace

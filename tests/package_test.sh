@@ -113,11 +113,11 @@ $(diff <(echo "$expected") <(echo "$actual") || true)"
     [ "$field" = "Package: tamrin
 Version: $version
 Architecture: amd64" ] || fail "control fields: $field"
-    # The run-time libraries worked out from the programs, Qt's among them, and the font.
+    # The run-time libraries worked out from the programs, Qt's among them, and the fonts.
     local depends
     depends="$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')"
     for package in libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 libwayland-client0 libc6 \
-        libstdc++6 fonts-liberation2; do
+        libstdc++6 fonts-liberation2 fonts-dejavu-core; do
         grep -qx "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
     done
     # Qt's Wayland platform, which no binary links.

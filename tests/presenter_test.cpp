@@ -1,55 +1,28 @@
 #include "presenter.h"
 
+#include "recording_transfer.h"
+
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
+#include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace tamrin {
 namespace {
 
-// Records every snapshot it is given; while held, Put does not return, as a window system
-// that is behind would keep it.
-class RecordingTransfer : public PixelTransfer {
-public:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool held = false;
-        bool putting = false;
-        std::vector<Snapshot> snapshots;
-    };
+using test::RecordingTransfer;
+using namespace std::chrono_literals;
 
-    explicit RecordingTransfer(Shared& shared) : shared_(shared) {}
-
-    void Put(const Snapshot& snapshot) override {
-        std::unique_lock lock(shared_.mutex);
-        shared_.putting = true;
-        shared_.changed.notify_all();
-        shared_.changed.wait(lock, [this] { return !shared_.held; });
-        shared_.snapshots.push_back(snapshot);
-        shared_.putting = false;
-    }
-    bool PaintsOverControls() const override { return false; }
-
-private:
-    Shared& shared_;
-};
+// Long enough for a thread that does not wait to have returned; a thread that waits as it
+// should never returns within it, so the length decides nothing when all is well.
+constexpr auto kChanceToReturn = 200ms;
 
 class PresenterTest : public testing::Test {
 protected:
-    void Hold(bool held) {
-        {
-            const std::lock_guard lock(shared.mutex);
-            shared.held = held;
-        }
-        shared.changed.notify_all();
-    }
-    void AwaitPutting() {
-        std::unique_lock lock(shared.mutex);
-        shared.changed.wait(lock, [this] { return shared.putting; });
-    }
+    void Hold(bool held) { shared.Hold(held); }
+    void AwaitPutting() { shared.AwaitPutting(); }
 
     RecordingTransfer::Shared shared;
     Presenter presenter{std::make_unique<RecordingTransfer>(shared)};
@@ -98,6 +71,63 @@ TEST_F(PresenterTest, OneSnapshotWaitsWhileTheWindowSystemIsBehindAndNoneIsLost)
     ASSERT_EQ(shared.snapshots.size(), 2u);
     EXPECT_EQ(shared.snapshots[0].pixels[0], PixelBuffer::Encode(clWhite));
     EXPECT_EQ(shared.snapshots[1].pixels[0], PixelBuffer::Encode(clRed)) << "in order";
+}
+
+// However far behind the window system is, one snapshot waits and no more: a third present
+// waits for the second to be taken up, which happens only once the first has been put. None
+// is lost or overtaken.
+TEST_F(PresenterTest, ASubmitWaitsWhileASnapshotIsAlreadyWaitingAndAllArriveInOrder) {
+    const std::vector<DirtyRect> corner{{0, 0, 1, 1}};
+    Hold(true);
+    presenter.Submit(pixels, corner);
+    AwaitPutting();
+    pixels.SetPixel(0, 0, clRed);
+    presenter.Submit(pixels, corner);
+
+    PixelBuffer third(8, 4, clBlue);
+    bool thirdReturned = false;
+    std::size_t putWhenThirdReturned = 0;
+    std::thread submitting([&] {
+        presenter.Submit(third, corner);
+        shared.Note([&] {
+            thirdReturned = true;
+            putWhenThirdReturned = shared.snapshots.size();
+        });
+    });
+    EXPECT_FALSE(shared.WaitFor([&] { return thirdReturned; }, kChanceToReturn))
+        << "the third returned while the first was still being put";
+    Hold(false);
+    submitting.join();
+    EXPECT_GE(putWhenThirdReturned, 1u) << "the third was handed over before the first was put";
+
+    presenter.WaitIdle();
+    ASSERT_EQ(shared.snapshots.size(), 3u);
+    EXPECT_EQ(shared.snapshots[0].pixels[0], PixelBuffer::Encode(clWhite));
+    EXPECT_EQ(shared.snapshots[1].pixels[0], PixelBuffer::Encode(clRed));
+    EXPECT_EQ(shared.snapshots[2].pixels[0], PixelBuffer::Encode(clBlue));
+}
+
+// Idle means put, not only taken: a screen read after WaitIdle must see the last present.
+TEST_F(PresenterTest, WaitIdleWaitsForThePutInProgress) {
+    Hold(true);
+    presenter.Submit(pixels, std::vector<DirtyRect>{{0, 0, 1, 1}});
+    AwaitPutting();
+    ASSERT_TRUE(presenter.Ready()) << "nothing waits; only the put is in progress";
+
+    bool idle = false;
+    std::size_t putWhenIdle = 0;
+    std::thread waiting([&] {
+        presenter.WaitIdle();
+        shared.Note([&] {
+            idle = true;
+            putWhenIdle = shared.snapshots.size();
+        });
+    });
+    EXPECT_FALSE(shared.WaitFor([&] { return idle; }, kChanceToReturn))
+        << "WaitIdle returned while the transfer still held the put";
+    Hold(false);
+    waiting.join();
+    EXPECT_EQ(putWhenIdle, 1u) << "WaitIdle returned before the put had ended";
 }
 
 }  // namespace

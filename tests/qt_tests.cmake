@@ -67,6 +67,22 @@ target_compile_definitions(desktop_tests PRIVATE TAMRIN_SOURCE_DIR="${PROJECT_SO
     TAMRIN_APP_ID="${TAMRIN_APP_ID}" TAMRIN_PROJECT_VERSION="${PROJECT_VERSION}")
 tamrin_add_gui_tests(desktop_tests)
 
+# The controls' face on a system whose only fonts are the package's, and on one with only
+# Liberation (where fontconfig's sans is Liberation Mono): a process of its own, on a font
+# configuration it makes itself. Skipped where those packages are not installed.
+add_executable(minimal_fonts_tests minimal_fonts_test.cpp private_fontconfig.h private_fontconfig.cpp)
+target_include_directories(minimal_fonts_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(minimal_fonts_tests PRIVATE tamrin_demonstrator tamrin_compact GTest::gtest)
+string(REPLACE ";" " " font_packages "${TAMRIN_FONT_PACKAGES}")
+target_compile_definitions(minimal_fonts_tests PRIVATE TAMRIN_FONT_PACKAGES="${font_packages}"
+    TAMRIN_OFFSCREEN_CONFIG="${TAMRIN_OFFSCREEN_CONFIG}")
+add_test(NAME MinimalFontsTest.ThePackagesFontsAlone COMMAND minimal_fonts_tests)
+add_test(NAME MinimalFontsTest.LiberationAlone COMMAND minimal_fonts_tests)
+set_tests_properties(MinimalFontsTest.LiberationAlone PROPERTIES
+    ENVIRONMENT TAMRIN_TEST_FONT_PACKAGES=fonts-liberation2)
+set_tests_properties(MinimalFontsTest.ThePackagesFontsAlone MinimalFontsTest.LiberationAlone
+    PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
+
 # The same windows on screens scaled by a whole and a fractional factor, and unscaled.
 add_executable(hidpi_tests hidpi_test.cpp)
 target_link_libraries(hidpi_tests PRIVATE tamrin_demonstrator tamrin_gui_test_support)
@@ -120,8 +136,11 @@ tamrin_add_gui_tests(floating_point_error_tests)
 # set-up is one process.
 add_executable(window_system_tests window_system_test.cpp window_system.h window_system.cpp)
 target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
+# The tests act as another X client on their own connection.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TAMRIN_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
-    tamrin_gui_test_support tamrin_program_identity)
+    tamrin_gui_test_support tamrin_program_identity PkgConfig::TAMRIN_TEST_XCB)
 foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:sway)
     string(REPLACE ":" ";" parts "${setup}")
     list(GET parts 0 platform)

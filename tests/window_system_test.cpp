@@ -13,6 +13,7 @@
 #include "program_identity.h"
 #include "window_system.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,44 @@ QString Describe(const QRect& rect) {
         .arg(rect.height());
 }
 
+// Where the client area is on the screen: an X11 client knows; a Wayland client finds it by
+// its controls.
+std::optional<QPoint> ClientOnScreen(TForm& form, const QImage& shot) {
+    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
+        return form.mapToGlobal(QPoint(0, 0));
+    return test::FindClientOnScreen(form, shot);
+}
+
+// Where the client area shows on the screen, its controls show as they render themselves.
+testing::AssertionResult ControlsShowThemselves(TForm& form, const QImage& shot) {
+    const std::optional<QPoint> client = ClientOnScreen(form, shot);
+    if (!client)
+        return testing::AssertionFailure() << "the first control is nowhere on the screen";
+    return test::ControlsShowThemselves(form, shot, *client);
+}
+
+// The controls as they render themselves and the framebuffer around them, each pixel in its
+// place: a figure shifted or painted over a control shows.
+testing::AssertionResult ScreenShowsTheForm(TForm& form, const QImage& shot,
+                                            std::optional<TColor> seeThrough = {}) {
+    const std::optional<QPoint> client = ClientOnScreen(form, shot);
+    if (!client)
+        return testing::AssertionFailure() << "the first control is nowhere on the screen";
+    testing::AssertionResult controls = test::ControlsShowThemselves(form, shot, *client);
+    if (!controls)
+        return controls;
+    // Where the place is known (X11), the search that Wayland relies on must find it.
+    const bool placeKnown = QGuiApplication::platformName() == QStringLiteral("xcb");
+    if (placeKnown && test::FindClientOnScreen(form, shot) != client)
+        return testing::AssertionFailure() << "the search finds the controls elsewhere";
+    return test::ClientShowsTheFramebuffer(form, shot, *client, seeThrough);
+}
+
+// A blinking text cursor would make a control's rendering and the screen differ by a blink.
+void StopTheCursorBlinking() {
+    QApplication::setCursorFlashTime(0);
+}
+
 // The rightmost red pixel of the circle on the row of its centre, plus one: the figure's size.
 int FigureSizeOnSurface(const PixelBuffer& surface, int row) {
     int right = -1;
@@ -65,6 +105,7 @@ protected:
     void SetUp() override {
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
+        StopTheCursorBlinking();
         // What the window system knows the program by, as the program itself announces it.
         AnnounceProgram(Program::kCompact);
         form = std::make_unique<compact::TFrmMain>();
@@ -145,8 +186,9 @@ int CountOnScreen(const QImage& shot, TColor color) {
 }
 
 // The run handles no events until it ends, yet its frames reach the screen: mid-run the held
-// triangle, at the end the final triangles. Where the window is on the screen is the window
-// system's business, so the screen is read by colours of which it shows nothing else.
+// triangle, at the end the final triangles, and never over the controls. Where the window is on
+// the screen is the window system's business, so the screen is read by colours of which it
+// shows nothing else, and then in the place where the controls show.
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     ASSERT_TRUE(SurfaceFollowsTheWindow());
     ASSERT_TRUE(test::WaitUntil([&] {
@@ -155,9 +197,15 @@ TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     })) << "the window is shown";
     FrameScript script(*form);
     int blueOnScreen = -1;
-    script.At(3000, [&] { blueOnScreen = CountOnScreen(test::ScreenShot(*form), clBlue); });
+    testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
+    script.At(3000, [&] {
+        const QImage shot = test::ScreenShot(*form);
+        blueOnScreen = CountOnScreen(shot, clBlue);
+        controlsMidRun = ControlsShowThemselves(*form, shot);
+    });
     form->Button1->click();
     EXPECT_GT(blueOnScreen, 100) << "a held triangle";
+    EXPECT_TRUE(controlsMidRun);
 
     // A compositor shows a window's new pixels at its next repaint of the screen, not at once.
     const TColor ending[] = {clBlue, clGreen, clRed, clNavy};
@@ -173,6 +221,53 @@ TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     for (TColor color : ending)
         EXPECT_EQ(CountOnScreen(shot, color), test::CountPixels(form->Framebuffer(), color))
             << color;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        shot = test::ScreenShot(*form);
+        return ScreenShowsTheForm(*form, shot);
+    }));
+    EXPECT_TRUE(ScreenShowsTheForm(*form, shot));
+}
+
+// A present hands the window system the tiles that changed and nothing else: nothing at all
+// when nothing did. Where the pixels would land on the controls (X11), what lies under them
+// stays out too.
+TEST_F(CompactWindowTest, APresentHandsOverOnlyTheChangedTilesAndNothingWhenNothingChanged) {
+    ASSERT_TRUE(SurfaceFollowsTheWindow());
+    const QRect edit = form->Edit1->geometry();
+    const bool controlsLeftOut = QGuiApplication::platformName() == QStringLiteral("xcb");
+    // A tile the edit covers in part: the part is left out where the controls are.
+    const QRect tile(edit.left() / 32 * 32, 0, 32, 32);
+    const QRect underEdit = tile & edit;
+    ASSERT_FALSE(underEdit.isEmpty());
+    ASSERT_NE(underEdit, tile);
+    ASSERT_GE(form->ClientHeight(), 224);
+    const struct {
+        const char* change;
+        QPoint at;
+        TColor color;
+        long presents;
+        long long pixels;
+    } cases[] = {
+        {"a pixel set to its own colour", {200, 200}, form->Framebuffer().Pixel(200, 200), 0, 0},
+        {"a pixel inside the figure's area", {200, 200}, clRed, 1, 32 * 32},
+        {"a pixel under the edit", edit.topLeft() + QPoint(2, 2), clRed, 1,
+         32 * 32 - (controlsLeftOut ? underEdit.width() * underEdit.height() : 0)},
+    };
+    // With no turn of the event loop in between, nothing but these presents reaches the window
+    // system.
+    form->Present();
+    TForm::PresentCounts before = form->PresentCountsForTesting();
+    form->Present();
+    EXPECT_EQ(form->PresentCountsForTesting().presents, before.presents) << "nothing changed";
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.change);
+        form->Canvas().Pixels(test.at.x(), test.at.y()) = test.color;
+        form->Present();
+        const TForm::PresentCounts after = form->PresentCountsForTesting();
+        EXPECT_EQ(after.presents - before.presents, test.presents);
+        EXPECT_EQ(after.pixels - before.pixels, test.pixels);
+        before = after;
+    }
 }
 
 // A new size, asked for by the program or given by the window system, is a new surface
@@ -197,12 +292,32 @@ TEST_F(CompactWindowTest, AResizedWindowGetsASurfaceOfItsSizeWithThePlainBackgro
               form->ClientWidth() * form->ClientHeight());
 }
 
+// Another client destroys the window in the middle of a run, as `xdotool windowclose` does: the
+// run goes to its end, then the program ends, as after a close. Only X11 lets a client do it.
+TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+    FrameScript script(*form);
+    bool destroyed = false;
+    script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
+    test::GuardedMessageLoop loop;
+    QTimer::singleShot(0, form.get(), [&] {
+        form->Button1->click();
+        loop.Arm();
+    });
+    EXPECT_EQ(loop.Run(), 0) << "the program ends";
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(script.Frames(), test::FramesOfFullRun());
+    EXPECT_GT(test::CountPixels(form->Framebuffer(), clNavy), 0) << "the run's final figure";
+}
+
 class DemonstratorWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!OnAWindowSystem())
             GTEST_SKIP() << "needs a window system: run by with_xvfb.sh or with_wayland.sh";
         Application().OnException = [this](const std::exception& error) { errors << error.what(); };
+        StopTheCursorBlinking();
         AnnounceProgram(Program::kDemonstrator);
         form = std::make_unique<demonstrator::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
@@ -293,15 +408,18 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
 }
 
 // With erasing off the triangles pile up. Mid-run, the screen shows some of them, and nothing
-// blue that the framebuffer lacks; at the end of the run it shows the framebuffer exactly.
+// blue that the framebuffer lacks; at the end of the run it shows the framebuffer exactly. The
+// controls show as they render themselves throughout, though the figure's tiles reach them.
 TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     Show();
     form->CheckBox->setChecked(false);
     int blueOnScreen = 0;
     int blueOnlyOnScreen = 0;
+    testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
     script->At(3000, [&] {
         const QImage shot = test::ScreenShot(*form);
         ASSERT_FALSE(shot.isNull());
+        controlsMidRun = ControlsShowThemselves(*form, shot);
         ForEachFigurePixel([&](int x, int y) {
             if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
                 return;
@@ -315,6 +433,7 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     ASSERT_EQ(script->Frames(), test::FramesOfFullRun());
     EXPECT_GT(blueOnScreen, 1000);
     EXPECT_EQ(blueOnlyOnScreen, 0);
+    EXPECT_TRUE(controlsMidRun);
 
     // Before the event loop turns again, and with it the repaint that the picture brings.
     const QImage shot = test::ScreenShot(*form);
@@ -329,6 +448,7 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     });
     EXPECT_EQ(differences, 0);
     EXPECT_GT(blue, 100'000);
+    EXPECT_TRUE(ScreenShowsTheForm(*form, shot, clOlive));
 
     // Then the background comes back.
     EXPECT_TRUE(test::WaitUntil([&] {
@@ -380,6 +500,30 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
     EXPECT_GE(script->Frames(), 11);
     EXPECT_LT(script->Frames(), test::FramesOfFullRun()) << "stopped by Esc";
     EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+}
+
+// The same for Tamrin, whose run hands over its messages every frame: the loss is noticed
+// during the run, and the run and its picture still finish before the program ends.
+TEST_F(DemonstratorWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAfterTheRun) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "a Wayland client's surface is destroyed by that client alone";
+    Show();
+    bool destroyed = false;
+    bool terminatedDuringRun = false;
+    script->At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
+    script->At(test::FramesOfFullRun() - 1,
+               [&] { terminatedDuringRun = Application().Terminated(); });
+    test::GuardedMessageLoop loop;
+    QTimer::singleShot(0, form.get(), [&] {
+        TypeAndEnter(QStringLiteral("0,5"));
+        loop.Arm();
+    });
+    EXPECT_EQ(loop.Run(), 0) << "the program ends";
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(terminatedDuringRun);
+    EXPECT_EQ(script->Frames(), test::FramesOfFullRun());
+    EXPECT_TRUE(PictureIsTheComposition(QStringLiteral("0,5"), 0.5));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 // Last: the program has ended after it.

@@ -14,7 +14,7 @@ namespace {
 
 // Longer than this without a turn of the browser's loop and a key or a click could wait for
 // more than a display frame.
-constexpr double kYieldIntervalMs = 4;
+constexpr double kYieldIntervalMs = 8;
 
 std::string Utf8(const std::u16string& text) {
     std::string out;
@@ -56,7 +56,7 @@ PageWindow::PageWindow(Program program, const SystemColors& colors)
       surface_(program == Program::Demonstrator ? std::optional<TColor>(clOlive) : std::nullopt) {
     SetCaption(kWindowCaption);
     if (program == Program::Demonstrator) {
-        demonstrator_.emplace(*this);
+        demonstrator_.emplace(*this, *this);
         demonstrator_->Shape1.Brush.Color = colors_.clMenuBar;
         SetMemoText(DemonstratorProgram::Explanation());
     } else {
@@ -181,11 +181,7 @@ void PageWindow::RunAnimation(RunState& state, FrameLoopHooks choices) {
         busyWaitMs_ += NowMs() - pauseStartMs_;
         return !programsOwn || programsOwn();
     };
-    choices.frameDone = [programsOwn = std::move(choices.frameDone)] {
-        FrameEnded();
-        if (programsOwn)
-            programsOwn();
-    };
+    PrependFrameDone(choices, [] { FrameEnded(); });
     choices.busyWaitIterations = busyWaitIterations_;
     RunFrameLoop(state, Canvas(), choices);
     Present();

@@ -15,7 +15,7 @@ enum class Program { Demonstrator, Compact };
 // controls read through its script, and the page's message queue. A run yields to the browser
 // from inside (the program's code is compiled so that its stack can be put aside and resumed),
 // so that the page stays responsive while the run's loop goes on where it was.
-class PageWindow final : public DemonstratorWindow {
+class PageWindow final : public RunWindow, public DemonstratorWindow {
 public:
     // colors: the browser's, as the desktop takes its own from its scheme.
     PageWindow(Program program, const SystemColors& colors);

@@ -72,13 +72,17 @@
             const cssBox = entry.contentBoxSize && entry.contentBoxSize[0];
             const deviceBox = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
             const next = measuredViewport();
-            if (deviceBox) {
-                next.width = deviceBox.inlineSize;
-                next.height = deviceBox.blockSize;
-            }
             if (cssBox) {
                 next.cssWidth = cssBox.inlineSize;
                 next.cssHeight = cssBox.blockSize;
+            }
+            // The browser's own count, unless it contradicts the ratio (an emulated one).
+            const ratio = window.devicePixelRatio || 1;
+            const agrees = (pixels, css) => Math.abs(pixels - css * ratio) <= 1;
+            if (deviceBox && agrees(deviceBox.inlineSize, next.cssWidth) &&
+                agrees(deviceBox.blockSize, next.cssHeight)) {
+                next.width = deviceBox.inlineSize;
+                next.height = deviceBox.blockSize;
             }
             if (next.width === device.width && next.height === device.height)
                 return;
@@ -100,15 +104,18 @@
     }
 
     // While a handler runs, it takes the messages itself, once a frame; otherwise they are
-    // handled now, in order.
+    // handled in order, in a task of their own: the event that queued one has ended by then,
+    // so that a key that opens a message box is not also taken by the box.
     function dispatch() {
         if (dispatching || !module || queue.length === 0)
             return;
         dispatching = true;
-        Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true })).then(() => {
-            dispatching = false;
-            dispatch();
-        });
+        setTimeout(() => {
+            Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true })).then(() => {
+                dispatching = false;
+                dispatch();
+            });
+        }, 0);
     }
 
     function putRects(rects, rgba, width, height) {
