@@ -2,7 +2,8 @@
 hooks, a local HTTP server, and the desktop program's reference runs.
 
 The environment names the built page's folder (TAMRIN_WEB_PAGE_DIR) and the desktop reference
-tool (TAMRIN_WEB_REFERENCE); ctest sets both.
+tool (TAMRIN_WEB_REFERENCE); ctest sets both. Run directly, the tests take them from the build
+folders scripts/setup.sh test makes (build-web/ and build/).
 """
 
 import base64
@@ -18,8 +19,14 @@ import time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
-PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", ""))
-REFERENCE_TOOL = os.environ.get("TAMRIN_WEB_REFERENCE", "")
+SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
+PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "web"))
+REFERENCE_TOOL = os.environ.get("TAMRIN_WEB_REFERENCE",
+                                str(SOURCE_DIR / "build" / "tests" / "tamrin_web_reference"))
+for needed in (PAGE_DIR / "tamrin.html", pathlib.Path(REFERENCE_TOOL)):
+    if not needed.exists():
+        raise SystemExit("browser tests: %s is missing; build the web page and the native "
+                         "tests first (scripts/setup.sh test)" % needed)
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
@@ -163,8 +170,11 @@ class Browser:
                              "return [c.width, c.height];"))
 
     def capture(self, frame):
-        return base64.b64decode(self.js(
-            "return tamrinTest.base64(tamrinTest.captures[arguments[0]])", str(frame)))
+        encoded = self.js("const c = tamrinTest.captures[arguments[0]];"
+                          "return c ? tamrinTest.base64(c) : null;", str(frame))
+        if encoded is None:
+            raise AssertionError("no canvas taken at frame %d of %d" % (frame, self.frames()))
+        return base64.b64decode(encoded)
 
     def capture_now(self):
         return base64.b64decode(self.js("return tamrinTest.base64(tamrinTest.capture())"))

@@ -83,11 +83,10 @@ class RunExactnessTest(BrowserTestCase):
     MID_RUN = 1500
 
     def test_texts_with_erase_on_and_off(self):
-        self.open("tamrin")
         for text in ("0,5", "", "-0.3", "7", "abc"):
             for erase in (True, False):
                 with self.subTest(text=text, erase=erase):
-                    self.browser.clear_downloads()
+                    self.open("tamrin")
                     reference = self.run_both("tamrin", text, erase, snapshots=[self.MID_RUN])
                     self.assert_same_run(reference, [self.MID_RUN])
 
@@ -97,23 +96,22 @@ class RunExactnessTest(BrowserTestCase):
             ("Esc", "0,5", True, {800: ("esc",)}, [400]),
             ("Esc with erase off", "-0.3", False, {2500: ("esc",)}, [2500]),
             ("nested start", "0,5", True, {1000: ("enter", "0,2")}, [1000, 3000, 7000]),
-            ("nested start, erase off", "0,5", False, {2000: ("enter", "-0,6")}, [4000, 8500]),
+            ("nested start, erase off", "0,5", False, {2000: ("enter", "-0,6")}, [4000, 8000]),
             ("erase switched off", "0,5", True, {2000: ("toggle",)}, [1999, 2100, 4000]),
             ("erase switched on", "0,5", False, {2000: ("toggle",)}, [2100, 5000]),
         ]
-        self.open("tamrin")
         for what, text, erase, actions, snapshots in cases:
             with self.subTest(what):
-                self.browser.clear_downloads()
+                self.open("tamrin")
                 reference = self.run_both("tamrin", text, erase, snapshots, actions)
                 self.assert_same_run(reference, snapshots)
 
 
 class CompactRunTest(BrowserTestCase):
     def test_canvas_mid_run_and_at_the_end(self):
-        self.open("compact")
         for text in ("0,5", "-0.3", "", "abc"):
             with self.subTest(text=text):
+                self.open("compact")
                 reference = self.run_both("compact", text, snapshots=[3000])
                 self.assert_same_run(reference, [3000])
 
