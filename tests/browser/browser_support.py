@@ -47,7 +47,8 @@ const plan = arguments[0];
 const canvas = document.getElementById("surface");
 const context = canvas.getContext("2d", { willReadFrequently: true });
 const checkBox = document.querySelector("#CheckBox input");
-window.tamrinTest = { frames: 0, captures: {} };
+const ended = document.getElementById("Ended");
+window.tamrinTest = { frames: 0, captures: {}, endedInRun: false };
 window.tamrinTest.capture = () => {
     tamrinPage.presentNow();
     return context.getImageData(0, 0, canvas.width, canvas.height).data.slice();
@@ -60,6 +61,8 @@ window.tamrinTest.base64 = (bytes) => {
 };
 tamrinPage.onFrame = () => {
     const frame = tamrinTest.frames++;
+    if (ended && !ended.hidden)
+        tamrinTest.endedInRun = true;
     if (plan.snapshots.includes(frame))
         tamrinTest.captures[frame] = tamrinTest.capture();
     const action = plan.actions[frame];

@@ -196,6 +196,7 @@ class Button2Test(BrowserTestCase):
         self.browser.start("tamrin", "0,5")
         self.browser.wait_until_idle()
         self.assertEqual(self.browser.frames(), FULL_RUN_FRAMES)
+        self.assertFalse(self.browser.js("return tamrinTest.endedInRun"), "ended during the run")
         expected = support.run_reference("tamrin", WIDTH, HEIGHT, "0,5", self.colors).pictures()
         self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
         self.assertEqual(self.browser.picture("F_0,5.bmp"), expected["F_0,5.bmp"])
