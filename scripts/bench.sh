@@ -94,3 +94,10 @@ fi
 echo
 /usr/bin/python3 "$source_dir/bench/summarize.py" "$scratch/frame.json" "$scratch/picture.json" \
     "$results"
+
+# The web pages, where they are built (scripts/setup.sh web or test) and chromium is installed.
+if [ -f "$source_dir/build-web/web/tamrin.html" ] && [ -x /usr/bin/chromium ]; then
+    echo
+    echo "== Web pages in headless Chromium"
+    RUNS="$repeats" /usr/bin/python3 "$source_dir/bench/web_bench.py" "$source_dir/build-web"
+fi

@@ -24,6 +24,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
 web_packages=(emscripten nodejs)
 # raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
 wasm_test_packages=("${web_packages[@]}" libgtest-dev)
+# The browser tests drive Debian's chromium through its chromedriver from Debian's Python.
+browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 
 usage() {
     echo "usage: $0 start|test|package|web" >&2
@@ -77,13 +79,26 @@ emscripten_env() {
     export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 }
 
-web_page() {
+# The pages the browser tests open, built before the native build that runs those tests; its
+# folder is handed to every native build of the tests.
+# The page as a user gets it, in $build_dir-web.
+build_web_page() {
     emscripten_env
-    local dir="$build_dir-web"
-    emcmake cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMRIN_BUILD_TESTS=OFF
-    cmake --build "$dir" --parallel
+    emcmake cmake -S . -B "$build_dir-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTAMRIN_BUILD_TESTS=OFF "$@"
+    cmake --build "$build_dir-web" --parallel
+}
+
+# The browser tests run from the native builds, against the page.
+web_for_browser_tests() {
+    build_web_page "$@"
+    web_build=(-DTAMRIN_WEB_BUILD_DIR="$(realpath "$build_dir-web")")
+}
+
+web_page() {
+    build_web_page
     echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
-    echo "  file://$(realpath "$dir/web/tamrin.html")"
+    echo "  file://$(realpath "$build_dir-web/web/tamrin.html")"
 }
 
 case "$action" in
@@ -93,15 +108,18 @@ start)
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}"
+    install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \
+        "${browser_test_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON "${strict[@]}"
+    web_for_browser_tests "${strict[@]}"
+    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON \
+        "${strict[@]}" "${web_build[@]}"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
     wasm_tests "${strict[@]}"
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
-            "${strict[@]}"
+            "${strict[@]}" "${web_build[@]}"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir "$build_dir-asan" --output-on-failure -j "$(jobs)"
     fi

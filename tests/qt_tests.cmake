@@ -214,3 +214,10 @@ foreach(program Tamrin TamrinCompact)
             TIMEOUT 60)
     endforeach()
 endforeach()
+
+# The desktop program as the browser tests' reference: a run on a screen of a page's size,
+# written out as the page's canvas holds it (web_tests.cmake).
+add_executable(tamrin_web_reference web_reference.cpp)
+target_include_directories(tamrin_web_reference PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(tamrin_web_reference PRIVATE tamrin_demonstrator tamrin_compact
+    tamrin_gui_test_support)

@@ -50,9 +50,11 @@
         // Queues a message as the user's input would, and handles it if nothing runs.
         post,
         presentNow: () => module._tamrin_present_now(),
-        // For tests and benchmarks: a shorter pause a frame, and the time the runs' pauses took.
+        // For tests and benchmarks: a shorter pause a frame, the time the runs' pauses took,
+        // and whether the module is open with no message waiting or being handled.
         setBusyWaitIterations: (iterations) => module._tamrin_set_busy_wait_iterations(iterations),
         busyWaitMs: () => module._tamrin_busy_wait_ms(),
+        idle: () => module !== null && !dispatching && queue.length === 0,
     };
     window.tamrinPage = page;
 

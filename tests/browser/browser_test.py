@@ -1,0 +1,210 @@
+"""Both programs' pages in headless Chromium, against the desktop program run on a screen of
+the page's size: the canvas mid-run and at the end, and the picture files, byte for byte; and
+what only a browser shows: loading, keys, the see-through corners, the error box, the end."""
+
+import io
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+import browser_support as support
+from browser_support import Browser
+
+WIDTH, HEIGHT = 1024, 768
+# The desktop's pause of a frame, and the frames of an uninterrupted run (t = 0 ... 2 pi).
+REAL_PAUSE_ITERATIONS = 2_000_000
+FULL_RUN_FRAMES = 6284
+CAPTION = ("Эллипс как огибающая семейства треугольников с общей точкой пересечения высот  "
+           "и вписанных в одну окружность")
+
+
+class BrowserTestCase(unittest.TestCase):
+    """One browser for the tests of a class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+
+    def open(self, program, ratio=1, width=WIDTH, height=HEIGHT, url=None):
+        self.browser.open(url or support.page_url(program), width, height, ratio)
+        self.colors = support.face_colors(self.browser)
+
+    def run_both(self, program, text, erase=True, snapshots=(), actions=None, ratio=1):
+        """The same run in the page (already open) and on the desktop; returns the reference."""
+        self.browser.prepare(snapshots, actions)
+        self.browser.start(program, text, erase)
+        self.browser.wait_until_idle()
+        return support.run_reference(program, WIDTH * ratio, HEIGHT * ratio, text, self.colors,
+                                     erase, snapshots, actions, scale=ratio)
+
+    def assert_same_canvas(self, actual, expected, what):
+        width = self.browser.canvas_size()[0]
+        difference = support.differences(actual, expected, width)
+        self.assertIsNone(difference, what)
+
+    def assert_same_run(self, reference, snapshots=()):
+        """Frames, canvases and picture files (the page's and the downloads) as the desktop's."""
+        self.assertEqual(self.browser.frames(), reference.frames(), "frames")
+        for frame in snapshots:
+            self.assert_same_canvas(self.browser.capture(frame), reference.canvas(frame),
+                                    "canvas at frame %d" % frame)
+        self.assert_same_canvas(self.browser.capture_now(), reference.canvas(), "end canvas")
+        pictures = reference.pictures()
+        self.assertEqual(self.browser.picture_names(), sorted(pictures), "picture files")
+        for name, expected in pictures.items():
+            self.assertEqual(self.browser.picture(name), expected, "offered " + name)
+            self.assertEqual(self.browser.downloaded(name), expected, "downloaded " + name)
+
+
+class PageLoadTest(BrowserTestCase):
+    def test_both_pages_load_and_run_from_a_folder_and_over_http(self):
+        with support.http_server(support.PAGE_DIR) as base:
+            for program, page in support.PAGES.items():
+                for scheme, url in (("file", support.page_url(program)), ("http", base + page)):
+                    with self.subTest(program=program, scheme=scheme):
+                        self.open(program, url=url)
+                        # document.title collapses runs of spaces; the title element keeps them.
+                        self.assertEqual(self.browser.driver.execute_script(
+                            "return document.querySelector('title').textContent"), CAPTION)
+                        self.assertEqual(self.browser.canvas_size(), (WIDTH, HEIGHT))
+                        reference = self.run_both(program, "0,5")
+                        self.assert_same_run(reference)
+                        self.assertEqual(self.browser.severe_log(), [])
+
+
+class RunExactnessTest(BrowserTestCase):
+    """The runs of Tamrin's page, mid-run, at the end and in the picture file, as the
+    desktop's."""
+
+    MID_RUN = 1500
+
+    def test_texts_with_erase_on_and_off(self):
+        for text in ("0,5", "", "-0.3", "7", "abc"):
+            for erase in (True, False):
+                with self.subTest(text=text, erase=erase):
+                    self.open("tamrin")
+                    reference = self.run_both("tamrin", text, erase, snapshots=[self.MID_RUN])
+                    self.assert_same_run(reference, [self.MID_RUN])
+
+    def test_events_at_a_frame(self):
+        cases = [
+            # what, text, erase, actions, snapshots
+            ("Esc", "0,5", True, {800: ("esc",)}, [400]),
+            ("Esc with erase off", "-0.3", False, {2500: ("esc",)}, [2500]),
+            ("nested start", "0,5", True, {1000: ("enter", "0,2")}, [1000, 3000, 7000]),
+            ("nested start, erase off", "0,5", False, {2000: ("enter", "-0,6")}, [4000, 8000]),
+            ("erase switched off", "0,5", True, {2000: ("toggle",)}, [1999, 2100, 4000]),
+            ("erase switched on", "0,5", False, {2000: ("toggle",)}, [2100, 5000]),
+        ]
+        for what, text, erase, actions, snapshots in cases:
+            with self.subTest(what):
+                self.open("tamrin")
+                reference = self.run_both("tamrin", text, erase, snapshots, actions)
+                self.assert_same_run(reference, snapshots)
+
+
+class CompactRunTest(BrowserTestCase):
+    def test_canvas_mid_run_and_at_the_end(self):
+        for text in ("0,5", "-0.3", "", "abc"):
+            with self.subTest(text=text):
+                self.open("compact")
+                reference = self.run_both("compact", text, snapshots=[3000])
+                self.assert_same_run(reference, [3000])
+
+
+class KeysTest(BrowserTestCase):
+    """Real key presses through the browser: typing, Enter, Esc; a run with the real pause."""
+
+    def test_typing_enter_and_esc(self):
+        self.open("tamrin")
+        self.browser.prepare(iterations=REAL_PAUSE_ITERATIONS)
+        field = self.browser.driver.find_element(By.ID, "Edit1")
+        field.click()
+        field.send_keys("0,5")
+        self.assertEqual(field.get_attribute("value"), "0,5")
+        field.send_keys(Keys.ENTER)
+        self.browser.wait_for("tamrinTest.frames > 20", timeout=60)
+        field.send_keys(Keys.ESCAPE)
+        self.browser.wait_until_idle()
+        stopped_at = self.browser.frames()
+        self.assertGreater(stopped_at, 20)
+        self.assertLess(stopped_at, FULL_RUN_FRAMES)
+        self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
+        self.assertTrue(self.browser.downloaded("F_0,5.bmp").startswith(b"BM"))
+
+
+class TransparentCornersTest(BrowserTestCase):
+    def test_corners_show_the_page_behind(self):
+        from PIL import Image
+
+        self.open("tamrin")
+        self.browser.prepare()
+        canvas = self.browser.capture_now()
+        width, height = self.browser.canvas_size()
+
+        def alpha(x, y):
+            return canvas[(y * width + x) * 4 + 3]
+
+        corners = [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]
+        for x, y in corners:
+            self.assertEqual(alpha(x, y), 0, "canvas alpha at corner (%d, %d)" % (x, y))
+        self.assertEqual(alpha(width // 2, height // 2), 255, "canvas alpha inside")
+        self.assertEqual(alpha(width // 2, 2), 255, "canvas alpha at the top edge's middle")
+
+        shot = Image.open(io.BytesIO(self.browser.driver.get_screenshot_as_png())).convert("RGB")
+        background = tuple(int(part) for part in self.browser.js(
+            "return getComputedStyle(document.body).backgroundColor.match(/\\d+/g)"))
+        for x, y in corners:
+            self.assertEqual(shot.getpixel((x, y)), background, "screenshot at (%d, %d)" % (x, y))
+
+
+class DevicePixelRatioTest(BrowserTestCase):
+    def test_ratio_two_is_the_desktop_at_scale_two(self):
+        self.open("tamrin", ratio=2)
+        self.assertEqual(self.browser.canvas_size(), (2 * WIDTH, 2 * HEIGHT))
+        css_size = self.browser.js("const r = document.getElementById('surface')"
+                                   ".getBoundingClientRect(); return [r.width, r.height];")
+        self.assertEqual(css_size, [WIDTH, HEIGHT])
+        reference = self.run_both("tamrin", "0,5", snapshots=[2000], ratio=2)
+        self.assert_same_run(reference, [2000])
+
+
+class ErrorBoxTest(BrowserTestCase):
+    def test_overflow_shows_its_box_and_the_program_goes_on(self):
+        self.open("tamrin")
+        self.browser.prepare()
+        self.browser.start("tamrin", "1e400")
+        self.browser.wait_for("document.getElementById('ErrorBox').open", timeout=60)
+        self.assertEqual(self.browser.driver.find_element(By.ID, "ErrorText").text,
+                         "Floating point overflow")
+        self.browser.driver.find_element(By.CSS_SELECTOR, "#ErrorBox button").click()
+        self.browser.wait_until_idle()
+        self.assertEqual(self.browser.picture_names(), [])
+
+        reference = self.run_both("tamrin", "0,5")
+        self.assert_same_run(reference)
+
+
+class Button2Test(BrowserTestCase):
+    def test_button2_during_a_run_ends_the_page_after_the_picture(self):
+        self.open("tamrin")
+        self.browser.prepare(actions={300: ("button2",)})
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        self.assertEqual(self.browser.frames(), FULL_RUN_FRAMES)
+        self.assertFalse(self.browser.js("return tamrinTest.endedInRun"), "ended during the run")
+        expected = support.run_reference("tamrin", WIDTH, HEIGHT, "0,5", self.colors).pictures()
+        self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
+        self.assertEqual(self.browser.picture("F_0,5.bmp"), expected["F_0,5.bmp"])
+        self.assertEqual(self.browser.downloaded("F_0,5.bmp"), expected["F_0,5.bmp"])
+        self.assertTrue(self.browser.driver.find_element(By.ID, "Ended").is_displayed())
+        self.assertFalse(self.browser.driver.find_element(By.ID, "surface").is_displayed())
+
+
+if __name__ == "__main__":
+    unittest.main()
