@@ -2,7 +2,10 @@
 // operands, one family triangle, and whole runs of frames without their pauses. A plain program
 // (no Google Benchmark) so that the same source runs natively and under node as WebAssembly.
 //
-//     soft_extended_bench [RUNS]     # RUNS whole runs, default 5; prints key=value lines
+//     soft_extended_bench [RUNS [runs]]   # RUNS whole runs, default 5; "runs": nothing else
+//
+// Prints key=value lines: nanoseconds per call, the median of 7 rounds (lowest-highest), and
+// the whole runs' milliseconds likewise.
 
 #include "canvas.h"
 #include "extended.h"
@@ -150,9 +153,12 @@ void ReportWholeRuns(int runs) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const bool runsOnly = argc > 2 && std::strcmp(argv[2], "runs") == 0;
     std::printf("software_extended=%d\n", TAMRIN_HARDWARE_EXTENDED ? 0 : 1);
-    tamrin::ReportOperations();
-    tamrin::ReportTriangle();
+    if (!runsOnly) {
+        tamrin::ReportOperations();
+        tamrin::ReportTriangle();
+    }
     tamrin::ReportWholeRuns(runs);
     std::printf("checksum=%016llx\n", static_cast<unsigned long long>(tamrin::checksum));
 }

@@ -1,5 +1,10 @@
 #include "soft_extended.h"
 
+#include "wide_division.h"
+#include "wide_product.h"
+#include "wide_shift.h"
+#include "wide_square_root.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -9,7 +14,7 @@ namespace tamrin {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+using Wide = WideBits;
 
 constexpr int kBias = 16383;
 constexpr int kMaxBiased = 0x7FFF;
@@ -69,12 +74,12 @@ int BitWidth(Wide value) {
 // value >> shift, rounded to nearest even; sticky says that nonzero bits lie below value.
 Wide ShiftRightRounded(Wide value, int shift, bool sticky) {
     if (shift <= 0)
-        return value << -shift;
+        return ShiftLeftWide(value, -shift);
     if (shift > 128)
         return 0;
-    const Wide kept = shift == 128 ? 0 : value >> shift;
-    const Wide dropped = shift == 128 ? value : value - (kept << shift);
-    const Wide half = Wide(1) << (shift - 1);
+    const Wide kept = shift == 128 ? 0 : ShiftRightWide(value, shift);
+    const Wide dropped = shift == 128 ? value : value - ShiftLeftWide(kept, shift);
+    const Wide half = ShiftLeftWide(1, shift - 1);
     const bool up = dropped > half || (dropped == half && (sticky || (kept & 1) != 0));
     return kept + (up ? 1 : 0);
 }
@@ -123,14 +128,29 @@ SoftExtended AddMagnitudes(const Unpacked& a, const Unpacked& b, bool subtract) 
     Wide smaller = 1;
     if (distance < 127) {
         const Wide full = Wide(b.significand) << 63;
-        smaller = full >> distance;
-        if ((smaller << distance) != full)
+        smaller = ShiftRightWide(full, distance);
+        if (ShiftLeftWide(smaller, distance) != full)
             smaller |= 1;
     }
     const Wide sum = subtract ? aligned - smaller : aligned + smaller;
     if (sum == 0)
         return Zero(false);  // x - x is +0 when rounding to nearest
     return Round(a.negative, a.exponent - 63, sum, false);
+}
+
+// count more quotient bits after remainder / divisor, one restoring step each: cheaper than a
+// division for two bits. remainder < divisor, and it stays so.
+unsigned NextQuotientBits(std::uint64_t& remainder, std::uint64_t divisor, int count) {
+    unsigned bits = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder <<= 1;
+        const bool one = carry || remainder >= divisor;
+        if (one)
+            remainder -= divisor;  // modulo 2^64 when the carry left the register
+        bits = (bits << 1) | (one ? 1 : 0);
+    }
+    return bits;
 }
 
 SoftExtended Add(SoftExtended x, SoftExtended y) {
@@ -152,17 +172,6 @@ SoftExtended Add(SoftExtended x, SoftExtended y) {
         return x;
     return CompareMagnitude(a, b) >= 0 ? AddMagnitudes(a, b, subtract)
                                        : AddMagnitudes(b, a, subtract);
-}
-
-// The integer square root of value, rounded down.
-std::uint64_t FloorSqrt(Wide value) {
-    std::uint64_t root = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        const std::uint64_t candidate = root | (std::uint64_t(1) << bit);
-        if (Wide(candidate) * candidate <= value)
-            root = candidate;
-    }
-    return root;
 }
 
 }  // namespace
@@ -261,8 +270,9 @@ SoftExtended::operator double() const {
             // Subnormal, or the smallest normal reached by a carry: the fields add up.
             bits |= static_cast<std::uint64_t>(rounded);
         } else {
-            const std::uint64_t mantissa = static_cast<std::uint64_t>(rounded >> (width - 53)) &
-                                           ((std::uint64_t(1) << 52) - 1);
+            const std::uint64_t mantissa =
+                static_cast<std::uint64_t>(ShiftRightWide(rounded, width - 53)) &
+                ((std::uint64_t(1) << 52) - 1);
             bits |= (static_cast<std::uint64_t>(topExponent + 1023) << 52) | mantissa;
         }
     }
@@ -304,7 +314,9 @@ SoftExtended operator*(SoftExtended x, SoftExtended y) {
         return anyZero ? kDefaultNaN : Infinity(negative);
     if (anyZero)
         return Zero(negative);
-    return Round(negative, a.exponent + b.exponent, Wide(a.significand) * b.significand, false);
+    const WideProduct product = MultiplyWide(a.significand, b.significand);
+    return Round(negative, a.exponent + b.exponent, (Wide(product.high) << 64) | product.low,
+                 false);
 }
 
 SoftExtended operator/(SoftExtended x, SoftExtended y) {
@@ -319,13 +331,16 @@ SoftExtended operator/(SoftExtended x, SoftExtended y) {
         return Infinity(negative);
     if (a.kind == Kind::Zero || b.kind == Kind::Infinity)
         return Zero(negative);
-    // 64 or 65 quotient bits, then two more from the remainder, so that at least two bits lie
-    // below the rounding point; what is left over is sticky.
-    const Wide dividend = Wide(a.significand) << 64;
-    const Wide quotient = dividend / b.significand;
-    const Wide remainder = (dividend % b.significand) << 2;
-    const Wide extended = (quotient << 2) | (remainder / b.significand);
-    const bool sticky = remainder % b.significand != 0;
+    // 64 or 65 quotient bits of a * 2^64 / b, then two more from the remainder, so that at
+    // least two bits lie below the rounding point; what is left over is sticky. Both
+    // significands are normalised, so a < 2b: the 65th bit is 1 exactly when a >= b.
+    const bool topBit = a.significand >= b.significand;
+    const WideQuotient quotient =
+        DivideWide(topBit ? a.significand - b.significand : a.significand, 0, b.significand);
+    std::uint64_t remainder = quotient.remainder;
+    const unsigned twoMore = NextQuotientBits(remainder, b.significand, 2);
+    const Wide extended = (((Wide(topBit) << 64) | quotient.quotient) << 2) | twoMore;
+    const bool sticky = remainder != 0;
     return Round(negative, a.exponent - b.exponent - 66, extended, sticky);
 }
 
@@ -373,8 +388,10 @@ SoftExtended Sqrt(SoftExtended x) {
     // (r + 1/2)^2 = r^2 + r + 1/4 and the remainder is an integer.
     const int odd = a.exponent & 1;
     const Wide radicand = Wide(a.significand) << (64 - odd);
-    const std::uint64_t root = FloorSqrt(radicand);
-    const Wide remainder = radicand - Wide(root) * root;
+    const std::uint64_t root = FloorSquareRoot(static_cast<std::uint64_t>(radicand >> 64),
+                                               static_cast<std::uint64_t>(radicand));
+    const WideProduct square = MultiplyWide(root, root);
+    const Wide remainder = radicand - ((Wide(square.high) << 64) | square.low);
     const Wide rounded = Wide(root) + (remainder > root ? 1 : 0);
     return Round(false, (a.exponent - 64 + odd) / 2, rounded, false);
 }
