@@ -71,16 +71,26 @@ int BitWidth(Wide value) {
                      : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
-// value >> shift, rounded to nearest even; sticky says that nonzero bits lie below value.
+// value >> shift, rounded to nearest even; sticky says that nonzero bits lie below value. Up
+// when the first dropped bit is set and anything below it, sticky or an odd result says so.
 Wide ShiftRightRounded(Wide value, int shift, bool sticky) {
     if (shift <= 0)
         return ShiftLeftWide(value, -shift);
     if (shift > 128)
         return 0;
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
     const Wide kept = shift == 128 ? 0 : ShiftRightWide(value, shift);
-    const Wide dropped = shift == 128 ? value : value - ShiftLeftWide(kept, shift);
-    const Wide half = ShiftLeftWide(1, shift - 1);
-    const bool up = dropped > half || (dropped == half && (sticky || (kept & 1) != 0));
+    bool half = false;
+    bool below = sticky;
+    if (shift <= 64) {
+        half = ((low >> (shift - 1)) & 1) != 0;
+        below = below || (shift > 1 && (low << (65 - shift)) != 0);
+    } else {
+        half = ((high >> (shift - 65)) & 1) != 0;
+        below = below || low != 0 || (shift > 65 && (high << (129 - shift)) != 0);
+    }
+    const bool up = half && (below || (static_cast<std::uint64_t>(kept) & 1) != 0);
     return kept + (up ? 1 : 0);
 }
 
@@ -190,7 +200,9 @@ SoftExtended::SoftExtended(double value) {
     } else if (biased == 0) {
         *this = Round(negative, -1074, fraction, false);
     } else {
-        *this = Round(negative, biased - 1075, fraction | (std::uint64_t(1) << 52), false);
+        // A normal double is exact here: its bits move into place, with no rounding to do.
+        *this = FromBits(SignField(negative) | static_cast<std::uint16_t>(biased - 1023 + kBias),
+                         kIntegerBit | (fraction << 11));
     }
 }
 
@@ -198,7 +210,14 @@ SoftExtended::SoftExtended(int value) {
     const bool negative = value < 0;
     const std::uint64_t magnitude =
         negative ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : std::uint64_t(value);
-    *this = magnitude == 0 ? Zero(false) : Round(negative, 0, magnitude, false);
+    if (magnitude == 0) {
+        *this = Zero(false);
+        return;
+    }
+    // Exact, as for a double: the magnitude normalised under its exponent.
+    const int leadingZeros = std::countl_zero(magnitude);
+    *this = FromBits(SignField(negative) | static_cast<std::uint16_t>(kBias + 63 - leadingZeros),
+                     magnitude << leadingZeros);
 }
 
 SoftExtended SoftExtended::FromBinary128(Binary128Bits bits) {
