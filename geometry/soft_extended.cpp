@@ -184,6 +184,20 @@ SoftExtended Add(SoftExtended x, SoftExtended y) {
                                        : AddMagnitudes(b, a, subtract);
 }
 
+bool IsNormalDouble(int topExponent) {
+    return topExponent >= -1022 && topExponent <= 1023;
+}
+
+// The double's exponent and fraction fields of a normalised significand whose top bit has
+// topExponent, a double's normal one, rounded to 53 bits: a carry out of the fraction moves into
+// the exponent field by the sum itself, and past the largest exponent it makes an infinity.
+std::uint64_t NormalDoubleBits(int topExponent, std::uint64_t significand) {
+    const std::uint64_t kept = significand >> 11;
+    const std::uint64_t dropped = significand & 0x7FF;
+    const bool up = dropped > 0x400 || (dropped == 0x400 && (kept & 1) != 0);
+    return (static_cast<std::uint64_t>(topExponent + 1022) << 52) + kept + (up ? 1 : 0);
+}
+
 }  // namespace
 
 SoftExtended::SoftExtended(double value) {
@@ -274,6 +288,8 @@ SoftExtended::operator double() const {
     } else if (value.kind == Kind::NaN) {
         bits |= (std::uint64_t(0x7FF) << 52) | (std::uint64_t(1) << 51) |
                 ((significand_ & ~kIntegerBit) >> 11);
+    } else if (value.kind == Kind::Finite && IsNormalDouble(value.exponent + 63)) {
+        bits |= NormalDoubleBits(value.exponent + 63, value.significand);
     } else if (value.kind == Kind::Finite) {
         // 53 bits, or fewer where the double is subnormal: one rounding either way.
         const int lsbExponent = std::max(value.exponent + 11, -1074);
