@@ -191,6 +191,9 @@ bool IsNormalDouble(int topExponent) {
 // The double's exponent and fraction fields of a normalised significand whose top bit has
 // topExponent, a double's normal one, rounded to 53 bits: a carry out of the fraction moves into
 // the exponent field by the sum itself, and past the largest exponent it makes an infinity.
+// With the exact loads from double below, every value the figure stores or reads skips the
+// general rounding: a whole run without pauses in WebAssembly (node, medians of 8 processes)
+// 174.0 ms through it, 159.8 ms so.
 std::uint64_t NormalDoubleBits(int topExponent, std::uint64_t significand) {
     const std::uint64_t kept = significand >> 11;
     const std::uint64_t dropped = significand & 0x7FF;

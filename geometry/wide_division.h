@@ -2,7 +2,9 @@
 
 // A 128-bit dividend by a 64-bit divisor with 64-bit operations only. Where 64-bit registers
 // are the widest (WebAssembly), unsigned __int128's quotient and remainder are each a call of
-// compiler-rt's general 128 / 128 routine, a bit-serial loop for such divisors.
+// compiler-rt's general 128 / 128 routine. A whole run without pauses (6,284 frames, 1280 x 1024,
+// node, medians of 8 processes): 163.5 ms with those calls for the quotient's 64 bits, 159.8 ms
+// with this (2026-12-24); a small share, as the division's rounding costs as much.
 
 #include <cstdint>
 

@@ -2,7 +2,9 @@
 
 // The full 128-bit product of two 64-bit integers from four 32-bit products. Where there is no
 // 64 x 64 -> 128 multiply (WebAssembly), the compiler makes unsigned __int128's product a call
-// of a general 128 x 128 routine; this one inlines and works on the halves it needs.
+// of a general 128 x 128 routine; this one inlines and works on the halves it needs. It earns
+// little: a whole run without pauses (node, medians of 8 processes) 160.9 ms with the call,
+// 159.8 ms with this, within the noise; one family triangle 6.18 us against 6.03 us.
 
 #include <cstdint>
 

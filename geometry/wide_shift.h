@@ -3,6 +3,7 @@
 // unsigned __int128 shifted by a variable count, on its 64-bit halves. Where 64-bit registers
 // are the widest (WebAssembly), the compiler makes each such shift a call of compiler-rt's
 // __ashlti3 or __lshrti3; these inline, and the rounding of every extended operation has three.
+// A whole run without pauses (node, medians of 8 processes): 165.9 ms with the calls, 159.8 ms.
 
 #include <cstdint>
 
