@@ -1,5 +1,10 @@
 #include "soft_extended.h"
 
+#include "wide_division.h"
+#include "wide_product.h"
+#include "wide_shift.h"
+#include "wide_square_root.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -9,7 +14,7 @@ namespace tamrin {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+using Wide = WideBits;
 
 constexpr int kBias = 16383;
 constexpr int kMaxBiased = 0x7FFF;
@@ -66,16 +71,26 @@ int BitWidth(Wide value) {
                      : 64 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
-// value >> shift, rounded to nearest even; sticky says that nonzero bits lie below value.
+// value >> shift, rounded to nearest even; sticky says that nonzero bits lie below value. Up
+// when the first dropped bit is set and anything below it, sticky or an odd result says so.
 Wide ShiftRightRounded(Wide value, int shift, bool sticky) {
     if (shift <= 0)
-        return value << -shift;
+        return ShiftLeftWide(value, -shift);
     if (shift > 128)
         return 0;
-    const Wide kept = shift == 128 ? 0 : value >> shift;
-    const Wide dropped = shift == 128 ? value : value - (kept << shift);
-    const Wide half = Wide(1) << (shift - 1);
-    const bool up = dropped > half || (dropped == half && (sticky || (kept & 1) != 0));
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    const auto low = static_cast<std::uint64_t>(value);
+    const Wide kept = shift == 128 ? 0 : ShiftRightWide(value, shift);
+    bool half = false;
+    bool below = sticky;
+    if (shift <= 64) {
+        half = ((low >> (shift - 1)) & 1) != 0;
+        below = below || (shift > 1 && (low << (65 - shift)) != 0);
+    } else {
+        half = ((high >> (shift - 65)) & 1) != 0;
+        below = below || low != 0 || (shift > 65 && (high << (129 - shift)) != 0);
+    }
+    const bool up = half && (below || (static_cast<std::uint64_t>(kept) & 1) != 0);
     return kept + (up ? 1 : 0);
 }
 
@@ -123,14 +138,29 @@ SoftExtended AddMagnitudes(const Unpacked& a, const Unpacked& b, bool subtract) 
     Wide smaller = 1;
     if (distance < 127) {
         const Wide full = Wide(b.significand) << 63;
-        smaller = full >> distance;
-        if ((smaller << distance) != full)
+        smaller = ShiftRightWide(full, distance);
+        if (ShiftLeftWide(smaller, distance) != full)
             smaller |= 1;
     }
     const Wide sum = subtract ? aligned - smaller : aligned + smaller;
     if (sum == 0)
         return Zero(false);  // x - x is +0 when rounding to nearest
     return Round(a.negative, a.exponent - 63, sum, false);
+}
+
+// count more quotient bits after remainder / divisor, one restoring step each: cheaper than a
+// division for two bits. remainder < divisor, and it stays so.
+unsigned NextQuotientBits(std::uint64_t& remainder, std::uint64_t divisor, int count) {
+    unsigned bits = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool carry = (remainder >> 63) != 0;
+        remainder <<= 1;
+        const bool one = carry || remainder >= divisor;
+        if (one)
+            remainder -= divisor;  // modulo 2^64 when the carry left the register
+        bits = (bits << 1) | (one ? 1 : 0);
+    }
+    return bits;
 }
 
 SoftExtended Add(SoftExtended x, SoftExtended y) {
@@ -154,15 +184,21 @@ SoftExtended Add(SoftExtended x, SoftExtended y) {
                                        : AddMagnitudes(b, a, subtract);
 }
 
-// The integer square root of value, rounded down.
-std::uint64_t FloorSqrt(Wide value) {
-    std::uint64_t root = 0;
-    for (int bit = 63; bit >= 0; --bit) {
-        const std::uint64_t candidate = root | (std::uint64_t(1) << bit);
-        if (Wide(candidate) * candidate <= value)
-            root = candidate;
-    }
-    return root;
+bool IsNormalDouble(int topExponent) {
+    return topExponent >= -1022 && topExponent <= 1023;
+}
+
+// The double's exponent and fraction fields of a normalised significand whose top bit has
+// topExponent, a double's normal one, rounded to 53 bits: a carry out of the fraction moves into
+// the exponent field by the sum itself, and past the largest exponent it makes an infinity.
+// With the exact loads from double below, every value the figure stores or reads skips the
+// general rounding: a whole run without pauses in WebAssembly (node, medians of 8 processes)
+// 174.0 ms through it, 159.8 ms so.
+std::uint64_t NormalDoubleBits(int topExponent, std::uint64_t significand) {
+    const std::uint64_t kept = significand >> 11;
+    const std::uint64_t dropped = significand & 0x7FF;
+    const bool up = dropped > 0x400 || (dropped == 0x400 && (kept & 1) != 0);
+    return (static_cast<std::uint64_t>(topExponent + 1022) << 52) + kept + (up ? 1 : 0);
 }
 
 }  // namespace
@@ -181,7 +217,9 @@ SoftExtended::SoftExtended(double value) {
     } else if (biased == 0) {
         *this = Round(negative, -1074, fraction, false);
     } else {
-        *this = Round(negative, biased - 1075, fraction | (std::uint64_t(1) << 52), false);
+        // A normal double is exact here: its bits move into place, with no rounding to do.
+        *this = FromBits(SignField(negative) | static_cast<std::uint16_t>(biased - 1023 + kBias),
+                         kIntegerBit | (fraction << 11));
     }
 }
 
@@ -189,7 +227,14 @@ SoftExtended::SoftExtended(int value) {
     const bool negative = value < 0;
     const std::uint64_t magnitude =
         negative ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : std::uint64_t(value);
-    *this = magnitude == 0 ? Zero(false) : Round(negative, 0, magnitude, false);
+    if (magnitude == 0) {
+        *this = Zero(false);
+        return;
+    }
+    // Exact, as for a double: the magnitude normalised under its exponent.
+    const int leadingZeros = std::countl_zero(magnitude);
+    *this = FromBits(SignField(negative) | static_cast<std::uint16_t>(kBias + 63 - leadingZeros),
+                     magnitude << leadingZeros);
 }
 
 SoftExtended SoftExtended::FromBinary128(Binary128Bits bits) {
@@ -246,6 +291,8 @@ SoftExtended::operator double() const {
     } else if (value.kind == Kind::NaN) {
         bits |= (std::uint64_t(0x7FF) << 52) | (std::uint64_t(1) << 51) |
                 ((significand_ & ~kIntegerBit) >> 11);
+    } else if (value.kind == Kind::Finite && IsNormalDouble(value.exponent + 63)) {
+        bits |= NormalDoubleBits(value.exponent + 63, value.significand);
     } else if (value.kind == Kind::Finite) {
         // 53 bits, or fewer where the double is subnormal: one rounding either way.
         const int lsbExponent = std::max(value.exponent + 11, -1074);
@@ -261,8 +308,9 @@ SoftExtended::operator double() const {
             // Subnormal, or the smallest normal reached by a carry: the fields add up.
             bits |= static_cast<std::uint64_t>(rounded);
         } else {
-            const std::uint64_t mantissa = static_cast<std::uint64_t>(rounded >> (width - 53)) &
-                                           ((std::uint64_t(1) << 52) - 1);
+            const std::uint64_t mantissa =
+                static_cast<std::uint64_t>(ShiftRightWide(rounded, width - 53)) &
+                ((std::uint64_t(1) << 52) - 1);
             bits |= (static_cast<std::uint64_t>(topExponent + 1023) << 52) | mantissa;
         }
     }
@@ -304,7 +352,9 @@ SoftExtended operator*(SoftExtended x, SoftExtended y) {
         return anyZero ? kDefaultNaN : Infinity(negative);
     if (anyZero)
         return Zero(negative);
-    return Round(negative, a.exponent + b.exponent, Wide(a.significand) * b.significand, false);
+    const WideProduct product = MultiplyWide(a.significand, b.significand);
+    return Round(negative, a.exponent + b.exponent, (Wide(product.high) << 64) | product.low,
+                 false);
 }
 
 SoftExtended operator/(SoftExtended x, SoftExtended y) {
@@ -319,13 +369,16 @@ SoftExtended operator/(SoftExtended x, SoftExtended y) {
         return Infinity(negative);
     if (a.kind == Kind::Zero || b.kind == Kind::Infinity)
         return Zero(negative);
-    // 64 or 65 quotient bits, then two more from the remainder, so that at least two bits lie
-    // below the rounding point; what is left over is sticky.
-    const Wide dividend = Wide(a.significand) << 64;
-    const Wide quotient = dividend / b.significand;
-    const Wide remainder = (dividend % b.significand) << 2;
-    const Wide extended = (quotient << 2) | (remainder / b.significand);
-    const bool sticky = remainder % b.significand != 0;
+    // 64 or 65 quotient bits of a * 2^64 / b, then two more from the remainder, so that at
+    // least two bits lie below the rounding point; what is left over is sticky. Both
+    // significands are normalised, so a < 2b: the 65th bit is 1 exactly when a >= b.
+    const bool topBit = a.significand >= b.significand;
+    const WideQuotient quotient =
+        DivideWide(topBit ? a.significand - b.significand : a.significand, 0, b.significand);
+    std::uint64_t remainder = quotient.remainder;
+    const unsigned twoMore = NextQuotientBits(remainder, b.significand, 2);
+    const Wide extended = (((Wide(topBit) << 64) | quotient.quotient) << 2) | twoMore;
+    const bool sticky = remainder != 0;
     return Round(negative, a.exponent - b.exponent - 66, extended, sticky);
 }
 
@@ -373,8 +426,10 @@ SoftExtended Sqrt(SoftExtended x) {
     // (r + 1/2)^2 = r^2 + r + 1/4 and the remainder is an integer.
     const int odd = a.exponent & 1;
     const Wide radicand = Wide(a.significand) << (64 - odd);
-    const std::uint64_t root = FloorSqrt(radicand);
-    const Wide remainder = radicand - Wide(root) * root;
+    const std::uint64_t root = FloorSquareRoot(static_cast<std::uint64_t>(radicand >> 64),
+                                               static_cast<std::uint64_t>(radicand));
+    const WideProduct square = MultiplyWide(root, root);
+    const Wide remainder = radicand - ((Wide(square.high) << 64) | square.low);
     const Wide rounded = Wide(root) + (remainder > root ? 1 : 0);
     return Round(false, (a.exponent - 64 + odd) / 2, rounded, false);
 }
