@@ -9,19 +9,9 @@
 
 namespace tamrin {
 
-namespace {
-
-// A NUL would cut the message short; show it as the symbol for NUL.
-QString Printable(QString fileName) {
-    return fileName.replace(QChar(u'\0'), QChar(u'\u2400'));
-}
-
-}  // namespace
-
 FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
-    : std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                             .arg(Printable(fileName), reason)
-                             .toStdString()) {}
+    : std::runtime_error(CannotCreateFileMessage(fileName.toStdU16String(), reason.toStdString())) {
+}
 
 void SavePictureToFile(const PixelGrid& picture, const QString& fileName) {
     const std::u16string_view name(reinterpret_cast<const char16_t*>(fileName.utf16()),

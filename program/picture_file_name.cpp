@@ -11,6 +11,24 @@ bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | code >> 6);
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | code >> 12);
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | code >> 18);
+        out += char(0x80 | (code >> 12 & 0x3F));
+        out += char(0x80 | (code >> 6 & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
 bool HasUnpairedSurrogate(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
@@ -21,6 +39,21 @@ bool HasUnpairedSurrogate(std::u16string_view text) {
     return false;
 }
 
+std::string ShownName(std::u16string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char32_t code = name[i];
+        if (IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]))
+            code = 0x10000 + ((code - 0xD800) << 10) + (name[++i] - 0xDC00);
+        else if (IsHighSurrogate(name[i]) || IsLowSurrogate(name[i]))
+            code = '?';
+        else if (code == 0)
+            code = 0x2400;
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* WhyNoPictureFileName(std::u16string_view fileName) {
@@ -29,6 +62,14 @@ const char* WhyNoPictureFileName(std::u16string_view fileName) {
     if (HasUnpairedSurrogate(fileName))
         return "A file name cannot hold an unpaired UTF-16 surrogate.";
     return nullptr;
+}
+
+}  // namespace tamrin
+
+namespace tamrin {
+
+std::string CannotCreateFileMessage(std::u16string_view fileName, std::string_view reason) {
+    return "Cannot create file \"" + ShownName(fileName) + "\". " + std::string(reason);
 }
 
 }  // namespace tamrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tamrin {
@@ -8,5 +9,10 @@ namespace tamrin {
 // "/", "\" or NUL would name a file elsewhere (or nothing), and an unpaired UTF-16 surrogate has
 // no UTF-8 form, so the system would be handed another file's name.
 const char* WhyNoPictureFileName(std::u16string_view fileName);
+
+// The text, in UTF-8, of the error a picture file that cannot be created raises: its name and
+// why. A NUL in the name shows as the symbol for NUL, so that it does not cut the text short; an
+// unpaired surrogate as "?", as Qt writes one in UTF-8.
+std::string CannotCreateFileMessage(std::u16string_view fileName, std::string_view reason);
 
 }  // namespace tamrin

@@ -16,39 +16,6 @@ namespace {
 // more than a display frame.
 constexpr double kYieldIntervalMs = 8;
 
-std::string Utf8(const std::u16string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (code >= 0xD800 && code <= 0xDFFF)
-            code = 0xFFFD;
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | code >> 6);
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | code >> 12);
-            out += char(0x80 | (code >> 6 & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | code >> 18);
-            out += char(0x80 | (code >> 12 & 0x3F));
-            out += char(0x80 | (code >> 6 & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
-
-// The picture file could not be handed over; the text names the file and the reason.
-std::runtime_error FileCreateError(const std::u16string& fileName, const char* reason) {
-    return std::runtime_error("Cannot create file \"" + Utf8(fileName) + "\". " + reason);
-}
-
 }  // namespace
 
 PageWindow::PageWindow(Program program, const SystemColors& colors)
@@ -164,8 +131,9 @@ void PageWindow::RestoreBackground() {
 }
 
 void PageWindow::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
+    // The picture file could not be handed over: the desktop's text for it.
     if (const char* why = WhyNoPictureFileName(fileName))
-        throw FileCreateError(fileName, why);
+        throw std::runtime_error(CannotCreateFileMessage(fileName, why));
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
     OfferPicture(fileName, bytes.data(), bytes.size());
 }
