@@ -17,7 +17,7 @@ foreach(group ${browser_test_groups})
             COMMAND ${TAMRIN_DEBIAN_PYTHON} -m unittest -v browser_test.${group}
             WORKING_DIRECTORY ${browser_test_dir})
         set_tests_properties(BrowserTest.${group} PROPERTIES
-            ENVIRONMENT "TAMRIN_WEB_PAGE_DIR=${TAMRIN_WEB_BUILD_DIR}/web;TAMRIN_WEB_REFERENCE=$<TARGET_FILE:tamrin_web_reference>"
+            ENVIRONMENT "TAMRIN_WEB_PAGE_DIR=${TAMRIN_WEB_BUILD_DIR}/page;TAMRIN_WEB_REFERENCE=$<TARGET_FILE:tamrin_web_reference>"
             TIMEOUT 900)
     else()
         add_test(NAME BrowserTest.${group}

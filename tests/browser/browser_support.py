@@ -20,7 +20,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
-PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "web"))
+PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "page"))
 REFERENCE_TOOL = os.environ.get("TAMRIN_WEB_REFERENCE",
                                 str(SOURCE_DIR / "build" / "tests" / "tamrin_web_reference"))
 for needed in (PAGE_DIR / "tamrin.html", pathlib.Path(REFERENCE_TOOL)):

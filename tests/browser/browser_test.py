@@ -77,6 +77,12 @@ class PageLoadTest(BrowserTestCase):
                         self.assertEqual(self.browser.severe_log(), [])
 
 
+    def test_the_page_folder_holds_the_page_and_nothing_else(self):
+        files = sorted(path.name for path in support.PAGE_DIR.iterdir())
+        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png",
+                                 "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"])
+
+
 class RunExactnessTest(BrowserTestCase):
     """The runs of Tamrin's page, mid-run, at the end and in the picture file, as the
     desktop's."""
