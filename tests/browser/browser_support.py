@@ -99,17 +99,32 @@ class Browser:
     def quit(self):
         self.driver.quit()
 
-    def open(self, url, width=1024, height=768, ratio=1):
+    def open(self, url, width=1024, height=768, ratio=1, mobile=False):
         """Opens the page on a viewport of width x height CSS pixels at devicePixelRatio
-        ratio, with an empty download folder; returns once the module has presented."""
+        ratio, with an empty download folder; returns once the module has presented. Mobile:
+        as a phone's or tablet's browser, with its viewport rules and a touch screen."""
         self.clear_downloads()
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        self.emulate(width, height, ratio, mobile)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5})
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {
             "behavior": "allow", "downloadPath": str(self.downloads)})
         self.driver.get(url)
         self.wait_for("window.tamrinPage && tamrinPage.firstPresentMs !== null && tamrinPage.idle()",
                       timeout=30)
+
+    def emulate(self, width, height, ratio=1, mobile=False):
+        """The viewport's CSS size and devicePixelRatio, as a resize or a new screen makes them."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+
+    def tap(self, selector):
+        """A finger's tap at the middle of the element, as the touch screen reports it."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
 
     def js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)

@@ -30,8 +30,8 @@ class BrowserTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
 
-    def open(self, program, ratio=1, width=WIDTH, height=HEIGHT, url=None):
-        self.browser.open(url or support.page_url(program), width, height, ratio)
+    def open(self, program, ratio=1, width=WIDTH, height=HEIGHT, url=None, mobile=False):
+        self.browser.open(url or support.page_url(program), width, height, ratio, mobile)
         self.colors = support.face_colors(self.browser)
 
     def run_both(self, program, text, erase=True, snapshots=(), actions=None, ratio=1):
@@ -178,6 +178,90 @@ class DevicePixelRatioTest(BrowserTestCase):
         self.assertEqual(css_size, [WIDTH, HEIGHT])
         reference = self.run_both("tamrin", "0,5", snapshots=[2000], ratio=2)
         self.assert_same_run(reference, [2000])
+
+
+class ViewportTest(BrowserTestCase):
+    """The window follows the viewport as a maximised window follows its screen: a new size,
+    of one side too, and a new devicePixelRatio alone."""
+
+    def canvas_css_size(self):
+        return self.browser.js("const r = document.getElementById('surface')"
+                               ".getBoundingClientRect(); return [r.width, r.height];")
+
+    def test_new_sizes_and_ratios(self):
+        self.open("tamrin")
+        # css width, css height, ratio
+        for width, height, ratio in ((900, 768, 1), (900, 700, 1), (900, 700, 2),
+                                     (900, 700, 1.5)):
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.browser.emulate(width, height, ratio)
+                self.browser.wait_for("tamrinPage.idle()")
+                device = (round(width * ratio), round(height * ratio))
+                self.browser.wait_for("document.getElementById('surface').width === %d && "
+                                      "document.getElementById('surface').height === %d" % device,
+                                      timeout=60)
+                self.assertEqual(self.canvas_css_size(), [width, height])
+        # And the run is the desktop's on a screen of that size and scale.
+        self.browser.prepare(snapshots=[2000])
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        reference = support.run_reference("tamrin", 1350, 1050, "0,5", self.colors,
+                                          snapshots=[2000], scale=1.5)
+        self.assert_same_run(reference, [2000])
+
+
+class PhoneAndTabletTest(BrowserTestCase):
+    """A phone's and a tablet's browser, upright and on its side: the whole window shows at the
+    first zoom, without panning, the canvas holds the device pixels, and every control works by
+    touch."""
+
+    DEVICES = [(390, 844, 3), (844, 390, 3), (768, 1024, 2)]
+
+    def assert_all_in_view(self, width, height):
+        self.assertEqual(self.browser.js("return [innerWidth, innerHeight, visualViewport.scale]"),
+                         [width, height, 1], "the layout viewport at the first zoom")
+        outside = self.browser.js("""
+            const [width, height] = arguments;
+            return [...document.querySelectorAll(".control, #surface")].filter((element) => {
+                const r = element.getBoundingClientRect();
+                return r.left < 0 || r.top < 0 || r.right > width + 0.5 || r.bottom > height + 0.5;
+            }).map((element) => element.id);
+        """, width, height)
+        self.assertEqual(outside, [], "controls out of view")
+
+    def test_the_window_in_view_and_its_controls_by_touch(self):
+        for width, height, ratio in self.DEVICES:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open("tamrin", ratio, width, height, mobile=True)
+                self.assert_all_in_view(width, height)
+                self.assertEqual(self.browser.canvas_size(),
+                                 (width * ratio, height * ratio))
+
+                self.browser.prepare()
+                self.browser.tap("#CheckBox input")
+                self.assertFalse(self.browser.js("return document.querySelector('#CheckBox input')"
+                                                 ".checked"), "the check box after a tap")
+                self.browser.tap("#Edit1")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Edit1")
+                self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "0,5"})
+                self.browser.tap("#Button1")
+                self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
+                self.browser.wait_until_idle()
+                self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
+                self.browser.tap("#Memo")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Memo")
+                self.browser.tap("#Button2")
+                self.browser.wait_for("!document.getElementById('Ended').hidden", timeout=60)
+
+    def test_the_canvas_never_holds_more_than_a_phone_draws(self):
+        # 2560 x 1440 at ratio 3 would be 33 million device pixels.
+        self.open("tamrin", 3, 2560, 1440, mobile=True)
+        width, height = self.browser.canvas_size()
+        self.assertLessEqual(width * height, 16_777_216)
+        self.assertGreater(width * height, 16_000_000)
+        self.assertAlmostEqual(width / height, 2560 / 1440, places=2)
+        self.assertEqual(self.browser.js("return document.getElementById('surface')"
+                                         ".getBoundingClientRect().width"), 2560)
 
 
 class ErrorBoxTest(BrowserTestCase):
