@@ -268,6 +268,22 @@ def run_reference(program, width, height, text, colors, erase=True, snapshots=()
     return Reference(folder)
 
 
+def window_shot(program, width, height, colors):
+    """The desktop window with its controls as a screen of that size shows it, before any run:
+    a PIL image."""
+    from PIL import Image
+
+    folder = tempfile.mkdtemp(prefix="tamrin-window-")
+    shot = os.path.join(folder, "window.png")
+    environment = dict(os.environ)
+    environment.pop("QT_QPA_PLATFORM", None)
+    subprocess.run([REFERENCE_TOOL, "--program", program, "--size", "%dx%d" % (width, height),
+                    "--out", folder, "--face", colors[0], "--face-text", colors[1],
+                    "--window-shot", shot], env=environment, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE_S)
+    return Image.open(shot).convert("RGB")
+
+
 def differences(actual, expected, width):
     """None when the RGBA buffers are equal; otherwise how they differ, for the failure."""
     if actual == expected:

@@ -264,6 +264,70 @@ class PhoneAndTabletTest(BrowserTestCase):
                                          ".getBoundingClientRect().width"), 2560)
 
 
+class ExplanationTest(BrowserTestCase):
+    """The explanation panel as the desktop draws it, from the same fonts: the frames pixel for
+    pixel, and the memo's text in the same lines, broken at the same words.
+
+    The text itself is compared by its lines of ink, not pixel for pixel: the browser and Qt
+    rasterise the same font file with their own hinting and antialiasing, so a glyph's edge may
+    fall a pixel apart. A line's top and bottom may therefore differ by 1 pixel and its ink's
+    left and right ends by 2; a line spacing 1 pixel off moves the last of the 36 lines by 35,
+    and a word broken elsewhere moves a line's end by a word's width (20 pixels and more)."""
+
+    SIZE = (1280, 1024)
+
+    @staticmethod
+    def ink_lines(image, box):
+        """The text's lines in the box (left, top, right, bottom): each line's top and bottom
+        row and its ink's leftmost and rightmost column, from the blue text on yellow."""
+        left, top, right, bottom = box
+        pixels = image.load()
+
+        def ink(x, y):
+            red, green, blue = pixels[x, y]
+            return blue - red > 64 and blue - green > 64
+
+        lines = []
+        for y in range(top, bottom):
+            columns = [x for x in range(left, right) if ink(x, y)]
+            if not columns:
+                continue
+            if lines and y - lines[-1][1] <= 3:  # a gap of a few rows is inside a line
+                line = lines[-1]
+                lines[-1] = (line[0], y, min(line[2], columns[0]), max(line[3], columns[-1]))
+            else:
+                lines.append((y, y, columns[0], columns[-1]))
+        return lines
+
+    def test_the_panel_as_on_the_desktop(self):
+        from PIL import Image
+
+        self.open("tamrin", width=self.SIZE[0], height=self.SIZE[1])
+        desktop = support.window_shot("tamrin", *self.SIZE, self.colors)
+        page = Image.open(io.BytesIO(self.browser.driver.get_screenshot_as_png())).convert("RGB")
+        panel, memo = (self.browser.js(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom];", name) for name in ("Panel1", "Memo"))
+        self.assertEqual(panel, [744, 0, 1009, 737], "the panel's place")
+        # The memo's text area: inside its 1-pixel frame and 4 pixels of margin.
+        text_box = (memo[0] + 5, memo[1] + 5, memo[2] - 5, memo[3] - 5)
+
+        page_lines = self.ink_lines(page, text_box)
+        desktop_lines = self.ink_lines(desktop, text_box)
+        self.assertEqual(len(page_lines), len(desktop_lines), "lines of text")
+        for number, (ours, theirs) in enumerate(zip(page_lines, desktop_lines)):
+            with self.subTest(line=number):
+                self.assertLessEqual(abs(ours[0] - theirs[0]), 1, "top: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[1] - theirs[1]), 1, "bottom: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[2] - theirs[2]), 2, "left: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[3] - theirs[3]), 2, "right: %s, desktop %s" % (ours, theirs))
+
+        differing = [(x, y) for y in range(panel[1], panel[3]) for x in range(panel[0], panel[2])
+                     if not (text_box[0] <= x < text_box[2] and text_box[1] <= y < text_box[3])
+                     and page.getpixel((x, y)) != desktop.getpixel((x, y))]
+        self.assertEqual(differing[:10], [], "frames and margins: %d pixels differ" % len(differing))
+
+
 class ErrorBoxTest(BrowserTestCase):
     def test_overflow_shows_its_box_and_the_program_goes_on(self):
         self.open("tamrin")
