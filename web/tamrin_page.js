@@ -97,12 +97,23 @@
     }
 
     // The window follows the viewport, as a maximised window follows its screen.
+    // Browser zoom may keep the device pixels and change only the CSS ones: the canvas is then
+    // shown at its new CSS size, with no new framebuffer.
     function follow(next) {
         layOutControls(next);
-        if (next.width === device.width && next.height === device.height)
-            return;
+        const resized = next.width !== device.width || next.height !== device.height;
         device = next;
-        post({ kind: Kind.Resize });
+        if (page.firstPresentMs !== null)
+            fitCanvas();
+        if (resized)
+            post({ kind: Kind.Resize });
+    }
+
+    // The canvas covers the viewport; a framebuffer of an earlier size keeps its own scale.
+    function fitCanvas() {
+        const width = canvas.width, height = canvas.height;
+        canvas.style.width = (device.width === width ? device.cssWidth : width / device.ratio) + "px";
+        canvas.style.height = (device.height === height ? device.cssHeight : height / device.ratio) + "px";
     }
 
     // The viewport's size in device pixels, exactly where the browser can say it.
@@ -172,8 +183,7 @@
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
-            canvas.style.width = (device.width === width ? device.cssWidth : width / device.ratio) + "px";
-            canvas.style.height = (device.height === height ? device.cssHeight : height / device.ratio) + "px";
+            fitCanvas();
             rgbaView = null;
         }
         const buffer = module.HEAPU8.buffer;

@@ -184,29 +184,28 @@ class ViewportTest(BrowserTestCase):
     """The window follows the viewport as a maximised window follows its screen: a new size,
     of one side too, and a new devicePixelRatio alone."""
 
-    def canvas_css_size(self):
-        return self.browser.js("const r = document.getElementById('surface')"
-                               ".getBoundingClientRect(); return [r.width, r.height];")
-
     def test_new_sizes_and_ratios(self):
         self.open("tamrin")
-        # css width, css height, ratio
+        # css width, css height, ratio; the last as browser zoom makes it: fewer CSS pixels at a
+        # higher ratio, the same device pixels
         for width, height, ratio in ((900, 768, 1), (900, 700, 1), (900, 700, 2),
-                                     (900, 700, 1.5)):
+                                     (900, 700, 1.5), (675, 525, 2)):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.browser.emulate(width, height, ratio)
                 self.browser.wait_for("tamrinPage.idle()")
-                device = (round(width * ratio), round(height * ratio))
-                self.browser.wait_for("document.getElementById('surface').width === %d && "
-                                      "document.getElementById('surface').height === %d" % device,
-                                      timeout=60)
-                self.assertEqual(self.canvas_css_size(), [width, height])
+                shown = "(() => { const c = document.getElementById('surface');" \
+                        "const r = c.getBoundingClientRect();" \
+                        "return [c.width, c.height, r.width, r.height].join(); })()"
+                expected = "%d,%d,%d,%d" % (round(width * ratio), round(height * ratio),
+                                            width, height)
+                # The page follows within a few display frames; a hang ends the wait.
+                self.browser.wait_for("%s === '%s'" % (shown, expected), timeout=60)
         # And the run is the desktop's on a screen of that size and scale.
         self.browser.prepare(snapshots=[2000])
         self.browser.start("tamrin", "0,5")
         self.browser.wait_until_idle()
         reference = support.run_reference("tamrin", 1350, 1050, "0,5", self.colors,
-                                          snapshots=[2000], scale=1.5)
+                                          snapshots=[2000], scale=2)
         self.assert_same_run(reference, [2000])
 
 
