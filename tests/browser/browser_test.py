@@ -252,6 +252,20 @@ class PhoneAndTabletTest(BrowserTestCase):
                 self.browser.tap("#Button2")
                 self.browser.wait_for("!document.getElementById('Ended').hidden", timeout=60)
 
+    def test_the_compact_window_by_touch(self):
+        for width, height, ratio in self.DEVICES:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open("compact", ratio, width, height, mobile=True)
+                self.assert_all_in_view(width, height)
+                self.browser.prepare()
+                self.browser.tap("#Edit1")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Edit1")
+                self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "-0.3"})
+                self.browser.tap("#Button1")
+                self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
+                self.browser.wait_until_idle()
+                self.assertEqual(self.browser.frames(), FULL_RUN_FRAMES)
+
     def test_the_canvas_never_holds_more_than_a_phone_draws(self):
         # 2560 x 1440 at ratio 3 would be 33 million device pixels.
         self.open("tamrin", 3, 2560, 1440, mobile=True)
