@@ -100,6 +100,7 @@ web_page() {
     build_web_page
     echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
     echo "  file://$(realpath "$build_dir-web/page/tamrin.html")"
+    echo "To publish it, copy that folder, which holds the page and nothing else, to a static host."
 }
 
 case "$action" in
