@@ -246,7 +246,10 @@ class PhoneAndTabletTest(BrowserTestCase):
                 self.browser.tap("#Button1")
                 self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
                 self.browser.wait_until_idle()
-                self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
+                # The run (Стирать off) as the desktop's on a screen of the device's size.
+                reference = support.run_reference("tamrin", width * ratio, height * ratio, "0,5",
+                                                  self.colors, erase=False, scale=ratio)
+                self.assert_same_run(reference)
                 self.browser.tap("#Memo")
                 self.assertEqual(self.browser.js("return document.activeElement.id"), "Memo")
                 self.browser.tap("#Button2")
