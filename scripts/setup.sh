@@ -128,8 +128,9 @@ windows_programs() {
 # The Windows build, in $build_dir-windows, from cmake/mingw-w64-x86_64.cmake.
 windows_build_dir="$build_dir-windows"
 configure_and_build_windows() {
-    configure_and_build "$windows_build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    cmake -S . -B "$windows_build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$windows_build_dir" --parallel "$(jobs)"
 }
 
 # Wine's 64-bit loader and server: /usr/bin/wine is a wrapper that wants the 32-bit Wine too.
