@@ -28,12 +28,14 @@ wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 # The browser tests drive Debian's chromium through its chromedriver from Debian's Python.
 browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # The Windows programs are cross-compiled by MinGW-w64 (the -posix thread model: the -win32 one
-# has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS.
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis)
+# has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS; their
+# icon file is made from the PNG by Debian's Python with Pillow.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil)
 # Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
-# whose Arial is replaced by DejaVu Sans.
+# whose Arial is replaced by DejaVu Sans; the zip's and the installer's checks read them with
+# unzip and binutils' strings.
 windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
-    fonts-dejavu-core)
+    fonts-dejavu-core unzip binutils)
 
 usage() {
     echo "usage: $0 start|test|package|web|windows" >&2
@@ -121,6 +123,22 @@ windows_programs() {
     fi
     echo "The Windows programs (run them with $wine PROGRAM.exe):"
     sed 's|^|  |' <<<"$programs"
+}
+
+# The zip and the installer the Windows build made of its programs.
+windows_package_files() {
+    local package_dir
+    package_dir="$(realpath "$windows_build_dir")/windows-package"
+    local zips=("$package_dir"/Tamrin-*-windows-x86_64.zip)
+    local installers=("$package_dir"/Tamrin-*-setup.exe)
+    if [ ! -f "${zips[0]}" ] || [ ! -f "${installers[0]}" ]; then
+        echo "the Windows build made no zip or installer in $package_dir" >&2
+        exit 1
+    fi
+    echo "The zip of both programs, the licence and a read-me (unpack it anywhere and run them):"
+    echo "  ${zips[0]}"
+    echo "The installer (Start menu entries for all users, an uninstaller):"
+    echo "  ${installers[0]}"
 }
 
 # The Windows build, in $build_dir-windows, from cmake/mingw-w64-x86_64.cmake.
@@ -226,6 +244,7 @@ windows)
     install_missing "${windows_packages[@]}"
     configure_and_build_windows -DTAMRIN_BUILD_TESTS=OFF
     windows_programs
+    windows_package_files
     ;;
 *) usage ;;
 esac

@@ -38,8 +38,8 @@ std::string Utf8(std::wstring_view wide) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                        length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                        nullptr, nullptr);
     return utf8;
 }
 
@@ -135,8 +135,8 @@ void CheckIcon(HMODULE module, const std::string& program) {
         BITMAP colour{};
         if (icon == nullptr || !GetIconInfo(icon, &parts) || parts.hbmColor == nullptr ||
             GetObjectW(parts.hbmColor, sizeof colour, &colour) == 0) {
-            Fail(program, "no " + std::to_string(size) + " px icon " +
-                              std::to_string(TAMRIN_ICON_ID));
+            Fail(program,
+                 "no " + std::to_string(size) + " px icon " + std::to_string(TAMRIN_ICON_ID));
             continue;
         }
         if (colour.bmWidth != size || colour.bmHeight != size || colour.bmBitsPixel != 32) {
@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
         }
         const std::wstring path = Wide(program);
         CheckVersion(path, program, *expected);
-        HMODULE module = LoadLibraryExW(
-            path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (module == nullptr) {
             Fail(program, "cannot be opened for its resources");
             continue;
