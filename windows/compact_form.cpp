@@ -19,8 +19,8 @@ CompactForm::CompactForm() : TForm(FormBorder::Sizeable) {
     SetCaption(kWindowCaption);
     SetNormalFrame(2, 268, 1017, 480);
     Button1 = CreateControl(L"BUTTON", "V", WS_TABSTOP | BS_PUSHBUTTON, 0, Handle(), kButton1);
-    Edit1 = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Handle(),
-                          kEdit1);
+    Edit1 =
+        CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Handle(), kEdit1);
     // No key handlers: Enter in the field does nothing.
     keys_ = std::make_unique<KeyRouting>(std::vector<HWND>{Button1, Edit1}, &focusedControl_);
     Layout();

@@ -39,10 +39,9 @@ LRESULT CALLBACK PanelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 HWND CreateControl(const wchar_t* windowClass, const std::string& caption, DWORD style,
                    DWORD extendedStyle, HWND parent, int id) {
-    return CreateWindowExW(extendedStyle, windowClass, WideFromUtf8(caption).c_str(),
-                           WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr),
-                           nullptr);
+    return CreateWindowExW(
+        extendedStyle, windowClass, WideFromUtf8(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+        0, 0, 0, parent, reinterpret_cast<HMENU>(INT_PTR(id)), GetModuleHandleW(nullptr), nullptr);
 }
 
 void PlaceControl(HWND control, const ControlPlace& place, int dpi) {
@@ -53,9 +52,9 @@ void PlaceControl(HWND control, const ControlPlace& place, int dpi) {
 
 HFONT CreateScaledFont(const wchar_t* face, int pixelHeight96, bool bold, int dpi) {
     // A negative height is the characters' own, without the internal leading.
-    return CreateFontW(-MulDiv(pixelHeight96, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL,
-                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    return CreateFontW(-MulDiv(pixelHeight96, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 const wchar_t* PanelClass() {
@@ -96,8 +95,8 @@ void KeyRouting::SetKeyHandler(HWND control, std::function<void(char16_t)> handl
             route->handler = std::move(handler);
 }
 
-LRESULT CALLBACK KeyRouting::ControlProcedure(HWND hwnd, UINT message, WPARAM wParam,
-                                              LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR data) {
+LRESULT CALLBACK KeyRouting::ControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR /*id*/, DWORD_PTR data) {
     auto* route = reinterpret_cast<Route*>(data);
     switch (message) {
         case WM_SETFOCUS:
@@ -136,7 +135,8 @@ void KeyRouting::MoveFocus(HWND from, bool backwards) {
     const std::size_t count = tabOrder_.size();
     const std::size_t index = std::size_t(at - tabOrder_.begin());
     for (std::size_t step = 1; step < count; ++step) {
-        const std::size_t next = backwards ? (index + count - step) % count : (index + step) % count;
+        const std::size_t next =
+            backwards ? (index + count - step) % count : (index + step) % count;
         HWND candidate = tabOrder_[next];
         if (IsWindowVisible(candidate) && IsWindowEnabled(candidate)) {
             SetFocus(candidate);

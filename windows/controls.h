@@ -50,8 +50,8 @@ private:
         HWND control;
         std::function<void(char16_t)> handler;
     };
-    static LRESULT CALLBACK ControlProcedure(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam, UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK ControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR id, DWORD_PTR data);
     void MoveFocus(HWND from, bool backwards);
 
     std::vector<HWND> tabOrder_;

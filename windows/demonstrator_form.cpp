@@ -66,19 +66,19 @@ DemonstratorForm::~DemonstratorForm() {
 void DemonstratorForm::CreateControls() {
     const HWND form = Handle();
     Button1 = CreateControl(L"BUTTON", "Start", WS_TABSTOP | BS_PUSHBUTTON, 0, form, kButton1);
-    Edit1 = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form,
-                          kEdit1);
+    Edit1 = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form, kEdit1);
     Panel1 = CreateControl(PanelClass(), "", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, form, kPanel1);
     // Word wrap: no horizontal scrolling; no scroll bars; editable.
-    Memo = CreateControl(L"EDIT", "Memo", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                         WS_EX_CLIENTEDGE, Panel1, kMemo);
-    CheckBox = CreateControl(L"BUTTON", "Стирать", WS_TABSTOP | BS_AUTOCHECKBOX, 0, form,
-                             kCheckBox);
+    Memo =
+        CreateControl(L"EDIT", "Memo", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                      WS_EX_CLIENTEDGE, Panel1, kMemo);
+    CheckBox =
+        CreateControl(L"BUTTON", "Стирать", WS_TABSTOP | BS_AUTOCHECKBOX, 0, form, kCheckBox);
     SendMessageW(CheckBox, BM_SETCHECK, BST_CHECKED, 0);
     Button2 = CreateControl(L"BUTTON", "Button2", WS_TABSTOP | BS_PUSHBUTTON, 0, form, kButton2);
 
-    keys_ = std::make_unique<KeyRouting>(
-        std::vector<HWND>{Button1, Edit1, Memo, CheckBox, Button2}, &focusedControl_);
+    keys_ = std::make_unique<KeyRouting>(std::vector<HWND>{Button1, Edit1, Memo, CheckBox, Button2},
+                                         &focusedControl_);
     keys_->SetKeyHandler(Edit1, [this](char16_t key) { program_.Edit1KeyPress(key); });
     keys_->SetKeyHandler(Button1, [this](char16_t key) { program_.Button1KeyPress(key); });
     Layout();

@@ -52,8 +52,8 @@ TColor FromColorRef(COLORREF color) {
 
 TForm::TForm(FormBorder border) : border_(border) {
     RegisterFormClass(&TForm::WindowProcedure);
-    const DWORD style = WS_CLIPCHILDREN | (border_ == FormBorder::None ? WS_POPUP
-                                                                       : WS_OVERLAPPEDWINDOW);
+    const DWORD style =
+        WS_CLIPCHILDREN | (border_ == FormBorder::None ? WS_POPUP : WS_OVERLAPPEDWINDOW);
     CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
                     CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr),
                     this);
@@ -98,8 +98,7 @@ void TForm::ShowMaximized() {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT area = border_ == FormBorder::None || !normalFrame_ ? monitor.rcWork
-                                                                   : *normalFrame_;
+    const RECT area = border_ == FormBorder::None || !normalFrame_ ? monitor.rcWork : *normalFrame_;
     SetWindowPos(hwnd_, nullptr, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
@@ -138,8 +137,7 @@ void TForm::Present() {
 
 void TForm::PresentIfDue() {
     const auto now = std::chrono::steady_clock::now();
-    if (lastPresent_ &&
-        now - *lastPresent_ < std::chrono::duration<double>(1 / refreshRateHz_))
+    if (lastPresent_ && now - *lastPresent_ < std::chrono::duration<double>(1 / refreshRateHz_))
         return;
     Present();
 }
@@ -214,8 +212,8 @@ LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
-            if (HBRUSH brush = ControlColor(reinterpret_cast<HWND>(lParam),
-                                            reinterpret_cast<HDC>(wParam)))
+            if (HBRUSH brush =
+                    ControlColor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
                 return reinterpret_cast<LRESULT>(brush);
             break;
         case WM_CLOSE:
