@@ -115,8 +115,9 @@ web_page() {
 # Where the built Windows programs are.
 windows_programs() {
     local programs
-    programs="$(find "$(realpath "$windows_build_dir")" -name Tamrin.exe -o -name TamrinCompact.exe |
-        sort)"
+    # Not the stripped copies that the zip and the installer are made from.
+    programs="$(find "$(realpath "$windows_build_dir")" -path '*/windows-package' -prune -o \
+        \( -name Tamrin.exe -o -name TamrinCompact.exe \) -print | sort)"
     if [ -z "$programs" ]; then
         echo "no Tamrin.exe or TamrinCompact.exe was built in $windows_build_dir" >&2
         exit 1
