@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole runs of the Windows programs under Wine beside the Linux desktop's, taking turns, on one
-# private Xvfb (1280 x 1024) with openbox, and the executables' sizes (bench/README.md):
+# private Xvfb (1280 x 1024) with openbox; where the demonstrator's run spends its time under
+# Wine (windows_run_bench, with and without the window's colour key, with and without the busy
+# waits); and the executables' sizes (bench/README.md):
 #   bench/windows_bench.sh [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]   default build-windows, build
 # RUNS (default 5) rounds; each round runs Tamrin and TamrinCompact once under Wine and once
 # natively, each just after a busy wait timed in the same way (busy_wait_bench.exe under Wine,
@@ -17,7 +19,7 @@ readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 
 if [ "${BENCH_ON_DISPLAY:-}" != 1 ]; then
     cmake --build "$windows_build" --target Tamrin TamrinCompact busy_wait_bench \
-        tamrin_windows_package
+        windows_run_bench tamrin_windows_package
     cmake --build "$native_build" --target Tamrin TamrinCompact run_bench
     scratch="$(mktemp -d "$windows_build/bench-XXXXXX")"
     trap 'rm -rf "$scratch"' EXIT
@@ -46,6 +48,10 @@ for round in $(seq "$runs"); do
         [ "$kind" = demonstrator ] && native="demonstrator/Tamrin" || native="compact/TamrinCompact"
         /usr/bin/python3 bench/executable_run.py "$kind" "$native_build/$native" \
             "$scratch/linux" | record "round=$round platform=linux $wait_now"
+    done
+    for mode in "run keyed" "run unkeyed" "bare keyed" "bare unkeyed"; do
+        (cd "$scratch/wine" && "$wine" "$windows_build/bench/windows_run_bench.exe" $mode) |
+            tr -d '\r' | record "round=$round platform=wine program=in-process"
     done
 done
 "$wineserver" -w
@@ -76,4 +82,18 @@ for program in ("demonstrator", "compact"):
               f"{spread([float(r['run_s']) for r in rs], '.2f')} | "
               f"{spread([float(r['busy_wait_ms']) for r in rs], '.3f')} | "
               f"{spread([float(r['window_s']) for r in rs], '.2f')} |")
+print()
+print("| Tamrin.exe in-process | run ÷ busy waits | run, s | median frame, ms | slow frames | their excess, ms |")
+print("|---|---|---|---|---|---|")
+for mode in ("run", "bare"):
+    for window in ("keyed", "unkeyed"):
+        rs = [r for r in rows if r.get("mode") == mode and r.get("window") == window]
+        if not rs:
+            continue
+        ratio = spread([float(r["ratio"]) for r in rs], ".3f") if mode == "run" else "–"
+        print(f"| {mode}, {window} | {ratio} | "
+              f"{spread([float(r['run_ms']) / 1e3 for r in rs], '.2f')} | "
+              f"{spread([float(r['median_frame_ms']) for r in rs], '.3f')} | "
+              f"{spread([float(r['slow_frames']) for r in rs], '.0f')} | "
+              f"{spread([float(r['slow_excess_ms']) for r in rs], '.0f')} |")
 PY
