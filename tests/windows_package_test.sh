@@ -2,7 +2,7 @@
 # Checks the Windows programs as they are handed out, one step per call:
 #   tests/windows_package_test.sh imports OBJDUMP EXE...
 #       each executable is a 64-bit GUI program that imports only DLLs every Windows has
-#   tests/windows_package_test.sh zip ZIP STAGE_DIR MAKE_ZIP_SCRIPT FILE_TIME FILE...
+#   tests/windows_package_test.sh zip CMAKE ZIP_TOOL ZIP STAGE_DIR MAKE_ZIP_SCRIPT FILE_TIME FILE...
 #       the zip holds exactly FILE... (the staged files, byte for byte, at FILE_TIME), and
 #       making it again from copies with other time stamps gives the same bytes
 #   tests/windows_package_test.sh installer WINE INSTALLER
@@ -51,8 +51,8 @@ check_imports() {
 }
 
 check_zip() {
-    local zip="$1" stage="$2" make_zip="$3" file_time="$4"
-    shift 4
+    local cmake="$1" zip_tool="$2" zip="$3" stage="$4" make_zip="$5" file_time="$6"
+    shift 6
     local expected=("$@")
     local names
     names="$(unzip -Z1 "$zip")" || {
@@ -83,7 +83,7 @@ check_zip() {
     for file in "${expected[@]}"; do
         cp "$stage/$file" "$scratch/stage/$file"
     done
-    cmake "-DZIP=$(command -v zip)" "-DSTAGE=$scratch/stage" "-DOUTPUT=$scratch/again.zip" \
+    "$cmake" "-DZIP=$zip_tool" "-DSTAGE=$scratch/stage" "-DOUTPUT=$scratch/again.zip" \
         "-DFILES=$(IFS=';'; echo "${expected[*]}")" "-DFILE_TIME=$file_time" -P "$make_zip"
     cmp -s "$zip" "$scratch/again.zip" ||
         fail "the zip made again from the same files differs from $zip: not reproducible"

@@ -125,8 +125,8 @@ add_test(NAME WindowsPackage.ImportsOnlySystemDlls
     COMMAND ${package_test} imports ${CMAKE_OBJDUMP} $<TARGET_FILE:Tamrin>
         $<TARGET_FILE:TamrinCompact>)
 add_test(NAME WindowsPackage.ZipContents
-    COMMAND ${package_test} zip ${TAMRIN_WINDOWS_ZIP} ${stage} ${TAMRIN_WINDOWS_MAKE_ZIP}
-        ${tamrin_windows_file_time} ${TAMRIN_WINDOWS_PACKAGE_FILES})
+    COMMAND ${package_test} zip ${CMAKE_COMMAND} ${TAMRIN_ZIP} ${TAMRIN_WINDOWS_ZIP} ${stage}
+        ${TAMRIN_WINDOWS_MAKE_ZIP} ${tamrin_windows_file_time} ${TAMRIN_WINDOWS_PACKAGE_FILES})
 # In the tests' wine prefix; it waits for the uninstaller, which runs on after its first
 # process has returned.
 add_test(NAME WindowsPackage.InstallAndUninstall
