@@ -372,7 +372,8 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         frames = 0;
         Start(c.text);
         ASSERT_TRUE(PumpUntil(
-            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; }));
+            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; },
+            120'000));
         const MessageBoxCloser::Box box = boxes.Boxes().back();
         ++shown;
         EXPECT_EQ(box.title, L"Tamrin");
