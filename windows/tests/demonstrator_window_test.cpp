@@ -299,7 +299,7 @@ TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuter
         for (int i = 0; i < 3; ++i)
             PressKey(VK_BACK);
         Start("0,3");
-        EXPECT_TRUE(PumpUntil([&] { return frames > 301; }));
+        EXPECT_TRUE(PumpUntil([&] { return frames > 301; }, kHangMs));
     });
     At(3000, [&] { ExpectFramebufferOf("nested", 3000); });
     Start("0,5");
