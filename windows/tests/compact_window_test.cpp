@@ -86,7 +86,8 @@ TEST_F(CompactWindowTest, APlainMaximisedWindowWhoseRunIsTheDesktopsAndCannotBeI
     frames = 0;
     At(300, [&] { Click(form->Button1); });
     Click(form->Button1);
-    ASSERT_TRUE(PumpUntil([&] { return Application().HandlerDepth() == 0 && frames > kFullRun; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Application().HandlerDepth() == 0 && frames > kFullRun; }, kHangMs));
     EXPECT_EQ(frames, 2 * kFullRun);
     // Nothing else is waiting: no third run comes.
     EXPECT_TRUE(PumpUntil([] { return GetQueueStatus(QS_ALLINPUT) == 0; }));

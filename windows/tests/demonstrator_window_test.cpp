@@ -2,6 +2,7 @@
 
 #include "demonstrator_form.h"
 #include "figure.h"
+#include "picture_file_name.h"
 #include "texts.h"
 #include "wide_text.h"
 #include "window_fixture.h"
@@ -298,7 +299,7 @@ TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuter
         for (int i = 0; i < 3; ++i)
             PressKey(VK_BACK);
         Start("0,3");
-        EXPECT_TRUE(PumpUntil([&] { return frames > 301; }));
+        EXPECT_TRUE(PumpUntil([&] { return frames > 301; }, kHangMs));
     });
     At(3000, [&] { ExpectFramebufferOf("nested", 3000); });
     Start("0,5");
@@ -341,6 +342,11 @@ TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheR
     EXPECT_FALSE(IsWindow(window));
 }
 
+// The desktop's error for a name it refuses, with Windows' rule's reason.
+std::string Refused(std::u16string_view name) {
+    return CannotCreateFileMessage(name, WhyNoWindowsPictureFileName(name));
+}
+
 TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGoesOn) {
     ASSERT_TRUE(Show());
     const MessageBoxCloser boxes;
@@ -354,7 +360,10 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
     const Case cases[] = {
         {"1e400", FloatingPointOverflow().what(), 0},
         {"0,9998", nearOne.front(), ReferenceFrames("near-one")},
-        {"0?5", "Cannot create file \"F_0?5.bmp\". ", kFullRun},
+        // Names Windows would store as another file (a stream of F_0) or refuses.
+        {"0:5", Refused(u"F_0:5.bmp"), kFullRun},
+        {"0?5", Refused(u"F_0?5.bmp"), kFullRun},
+        {"a|b", Refused(u"F_a|b.bmp"), kFullRun},
     };
     std::size_t shown = 0;
     for (const Case& c : cases) {
@@ -363,11 +372,12 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         frames = 0;
         Start(c.text);
         ASSERT_TRUE(PumpUntil(
-            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; }));
+            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; },
+            120'000));
         const MessageBoxCloser::Box box = boxes.Boxes().back();
         ++shown;
         EXPECT_EQ(box.title, L"Tamrin");
-        EXPECT_EQ(box.text.substr(0, WideFromUtf8(c.error).size()), WideFromUtf8(c.error));
+        EXPECT_EQ(box.text, WideFromUtf8(c.error));
         EXPECT_EQ(frames, c.frames);
         EXPECT_TRUE(IsWindow(form->Handle()));
     }

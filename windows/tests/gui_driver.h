@@ -16,11 +16,13 @@
 
 namespace tamrin::windows::test {
 
-// Long enough for a whole run under Wine on a machine at load 30.
+// Long enough for a whole run under Wine on a machine at load 30; and for a key or a click to be
+// handled there.
 inline constexpr DWORD kHangMs = 600'000;
+inline constexpr DWORD kInputMs = 120'000;
 
 // Handles the thread's messages until done() holds; false at the time-out.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kHangMs);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kInputMs);
 
 // Brings the window to the front with the keyboard's focus on control.
 bool Activate(HWND window, HWND control);

@@ -67,7 +67,7 @@ protected:
 
     // Handles messages until a run has started and its handler has returned.
     bool AwaitRunEnd() {
-        return PumpUntil([&] { return Application().HandlerDepth() == 0 && frames > 0; });
+        return PumpUntil([&] { return Application().HandlerDepth() == 0 && frames > 0; }, kHangMs);
     }
 
     ProbedSizes sizes;
