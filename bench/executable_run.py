@@ -2,8 +2,8 @@
 manager, so that the window has the focus and closes on Alt+F4).
 
 usage: executable_run.py demonstrator|compact EXECUTABLE SCRATCH_DIR [LAUNCHER]
-Starts EXECUTABLE in SCRATCH_DIR (through LAUNCHER if given, e.g. Wine's loader for a Windows
-program), waits for its window and starts a run as a user would (Enter in the demonstrator's
+Starts EXECUTABLE in SCRATCH_DIR (through LAUNCHER if given, a command whose words are separated
+by spaces, e.g. Wine's loader for a Windows program), waits for its window and starts a run as a user would (Enter in the demonstrator's
 offset field, a click on the compact variant's "V"). Prints the seconds until the run is over:
 for the demonstrator, until its picture file appears; for the compact variant, which takes no
 input until its run ends, until it has ended after Alt+F4 pressed at once. Also prints the
@@ -76,7 +76,7 @@ def main(kind, executable, scratch, launcher=None):
     if os.path.exists(picture):
         os.remove(picture)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    command = [launcher, executable] if launcher else [executable]
+    command = launcher.split() + [executable] if launcher else [executable]
     started = time.monotonic()
     program = subprocess.Popen(command, cwd=scratch, env=env, stderr=subprocess.DEVNULL)
     try:

@@ -15,7 +15,9 @@ readonly source_dir="$PWD"
 readonly windows_build="$(realpath "${1:-build-windows}")"
 readonly native_build="$(realpath "${2:-build}")"
 readonly runs="${RUNS:-5}"
-readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+# Wine as the tests start it (cmake/mingw-w64-x86_64.cmake): Debian's has no preloader, and with
+# address randomisation a start fails now and then.
+readonly wine="setarch x86_64 -R /usr/lib/wine/wine64" wineserver=/usr/lib/wine/wineserver
 
 if [ "${BENCH_ON_DISPLAY:-}" != 1 ]; then
     cmake --build "$windows_build" --target Tamrin TamrinCompact busy_wait_bench \
@@ -24,9 +26,9 @@ if [ "${BENCH_ON_DISPLAY:-}" != 1 ]; then
     scratch="$(mktemp -d "$windows_build/bench-XXXXXX")"
     trap 'rm -rf "$scratch"' EXIT
     export WINEPREFIX="$scratch/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-    "$wine" wineboot -i >/dev/null 2>&1
+    $wine wineboot -i >/dev/null 2>&1
     for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+        $wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
             /d "DejaVu Sans" /f >/dev/null 2>&1
     done
     "$wineserver" -w
@@ -41,7 +43,7 @@ record() { sed -u "s/^/$1 /" | tee -a "$results"; }
 for round in $(seq "$runs"); do
     for kind in demonstrator compact; do
         [ "$kind" = demonstrator ] && exe=Tamrin || exe=TamrinCompact
-        wait_now="$("$wine" "$windows_build/bench/busy_wait_bench.exe" | tr -d '\r')"
+        wait_now="$($wine "$windows_build/bench/busy_wait_bench.exe" | tr -d '\r')"
         /usr/bin/python3 bench/executable_run.py "$kind" "$windows_build/windows/$exe.exe" \
             "$scratch/wine" "$wine" | record "round=$round platform=wine $wait_now"
         wait_now="$("$native_build/bench/run_bench" busy-wait 2>/dev/null)"
@@ -50,7 +52,7 @@ for round in $(seq "$runs"); do
             "$scratch/linux" | record "round=$round platform=linux $wait_now"
     done
     for mode in "run keyed" "run unkeyed" "bare keyed" "bare unkeyed"; do
-        (cd "$scratch/wine" && "$wine" "$windows_build/bench/windows_run_bench.exe" $mode) |
+        (cd "$scratch/wine" && $wine "$windows_build/bench/windows_run_bench.exe" $mode) |
             tr -d '\r' | record "round=$round platform=wine program=in-process"
     done
 done

@@ -9,7 +9,9 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 readonly windows_build="$(realpath "${1:-build-windows}")"
-readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+# Wine as the tests start it (cmake/mingw-w64-x86_64.cmake): Debian's has no preloader, and with
+# address randomisation a start fails now and then.
+readonly wine="setarch x86_64 -R /usr/lib/wine/wine64" wineserver=/usr/lib/wine/wineserver
 # Into the run, in seconds: far enough for a good part of the family to show.
 readonly shot_delay="${TAMRIN_SHOT_DELAY:-1.5}"
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
@@ -22,9 +24,9 @@ if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     export WINEPREFIX="$work/wineprefix"
-    "$wine" wineboot -i >/dev/null 2>&1
+    $wine wineboot -i >/dev/null 2>&1
     for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-        "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
+        $wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
             /d "DejaVu Sans" /f >/dev/null 2>&1
     done
     "$wineserver" -w
@@ -33,7 +35,7 @@ if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
 fi
 
 mkdir -p docs "$TAMRIN_WORK/run"
-(cd "$TAMRIN_WORK/run" && exec "$wine" "$windows_build/windows/Tamrin.exe") &
+(cd "$TAMRIN_WORK/run" && exec $wine "$windows_build/windows/Tamrin.exe") &
 window="$(xdotool search --sync --onlyvisible --name "Эллипс" | head -1)"
 xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" 40 152 click 1  # the check box "Стирать"

@@ -5,7 +5,7 @@
 #   tests/windows_package_test.sh zip CMAKE ZIP_TOOL ZIP STAGE_DIR MAKE_ZIP_SCRIPT FILE_TIME FILE...
 #       the zip holds exactly FILE... (the staged files, byte for byte, at FILE_TIME), and
 #       making it again from copies with other time stamps gives the same bytes
-#   tests/windows_package_test.sh installer WINE INSTALLER
+#   tests/windows_package_test.sh installer INSTALLER WINE_COMMAND...
 #       a silent install into $WINEPREFIX puts the files, the Start menu entries and the
 #       uninstall key in place; the silent uninstall takes all of them away again
 set -euo pipefail
@@ -102,7 +102,13 @@ uninstaller_copies() {
 }
 
 check_installer() {
-    local wine="$1" installer="$2"
+    local installer="$1"
+    shift
+    local wine=("$@")
+    [ ${#wine[@]} -gt 0 ] || {
+        echo "usage: $0 installer INSTALLER WINE_COMMAND..." >&2
+        exit 2
+    }
     : "${WINEPREFIX:?the installer test needs the wine prefix of the tests in WINEPREFIX}"
     local drive_c="$WINEPREFIX/drive_c"
     local install_dir="$drive_c/Program Files/Tamrin"
@@ -110,7 +116,7 @@ check_installer() {
     local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tamrin'
     local file
 
-    "$wine" "$installer" /S || fail "the installer exited with $?"
+    "${wine[@]}" "$installer" /S || fail "the installer exited with $?"
     for file in Tamrin.exe TamrinCompact.exe LICENSE.txt README.txt Uninstall.exe; do
         [ -s "$install_dir/$file" ] || fail "not installed: C:\\Program Files\\Tamrin\\$file"
     done
@@ -132,7 +138,7 @@ check_installer() {
             fail "${link%%:*}.lnk does not start the program in the user's folder"
     done
     local values
-    if values="$("$wine" reg query "$key" 2>/dev/null)"; then
+    if values="$("${wine[@]}" reg query "$key" 2>/dev/null)"; then
         grep -qF 'UninstallString    REG_SZ    "C:\Program Files\Tamrin\Uninstall.exe"' \
             <<<"$values" || fail "the uninstall key has no UninstallString of Uninstall.exe"
         grep -qF 'DisplayName    REG_SZ    Tamrin' <<<"$values" ||
@@ -141,7 +147,7 @@ check_installer() {
         fail "no uninstall key $key after the install"
     fi
 
-    "$wine" "$install_dir/Uninstall.exe" /S || fail "the uninstaller exited with $?"
+    "${wine[@]}" "$install_dir/Uninstall.exe" /S || fail "the uninstaller exited with $?"
     local pid
     for pid in $(uninstaller_copies); do
         echo "waiting for the uninstaller's copy, process $pid"
@@ -149,7 +155,7 @@ check_installer() {
     done
     [ ! -e "$install_dir" ] || fail "left after the uninstall: $(ls -A "$install_dir" | tr '\n' ' ')"
     [ ! -e "$menu_dir" ] || fail "the Start menu folder Tamrin is left after the uninstall"
-    ! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstall key is left: $key"
+    ! "${wine[@]}" reg query "$key" >/dev/null 2>&1 || fail "the uninstall key is left: $key"
 }
 
 case "$step" in

@@ -130,5 +130,5 @@ add_test(NAME WindowsPackage.ZipContents
 # In the tests' wine prefix; it waits for the uninstaller, which runs on after its first
 # process has returned.
 add_test(NAME WindowsPackage.InstallAndUninstall
-    COMMAND ${package_test} installer ${CMAKE_CROSSCOMPILING_EMULATOR} ${TAMRIN_WINDOWS_INSTALLER})
+    COMMAND ${package_test} installer ${TAMRIN_WINDOWS_INSTALLER} ${TAMRIN_WINE_COMMAND})
 set_tests_properties(WindowsPackage.InstallAndUninstall PROPERTIES TIMEOUT 600)
