@@ -110,6 +110,9 @@ check_installer() {
         exit 2
     }
     : "${WINEPREFIX:?the installer test needs the wine prefix of the tests in WINEPREFIX}"
+    # Wine would also copy the Start menu entries into the Linux desktop's menu (winemenubuilder,
+    # in the user's home): not a test's to touch.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
     local drive_c="$WINEPREFIX/drive_c"
     local install_dir="$drive_c/Program Files/Tamrin"
     local menu_dir="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tamrin"
