@@ -249,6 +249,32 @@ TEST_F(DemonstratorWindowTest, ARunMidwayAndItsPictureAreTheDesktopsAndTheOliveI
     DeleteObject(brush);
 }
 
+TEST_F(DemonstratorWindowTest, AResizedWindowRunsAndWritesItsPictureAtItsNewSize) {
+    ASSERT_TRUE(Show());
+    const ReferenceRun& run = FindReferenceRun("resized");
+    ShowWindow(form->Handle(), SW_RESTORE);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, run.width, run.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] {
+        return form->ClientWidth() == run.width && form->ClientHeight() == run.height &&
+               form->Width() == run.width;
+    }));
+    // The background, at the new size, is back.
+    const PixelGrid& pixels = form->Framebuffer();
+    EXPECT_EQ(pixels.Pixel(0, 0), clOlive);
+    EXPECT_EQ(pixels.Pixel(run.width / 2, run.height / 2), sizes.menuBar);
+    ASSERT_TRUE(Activate(form->Handle(), form->Edit1));
+    At(1000, [&] {
+        EXPECT_EQ(DifferingPixels("resized", L"frame-1000.rgba", form->Framebuffer(), run.width,
+                                  run.height, clOlive),
+                  0);
+    });
+    Start(run.text);
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(frames, ReferenceFrames("resized"));
+    ExpectPictureOf("resized", run.text);
+}
+
 TEST_F(DemonstratorWindowTest, TheEraseBoxIsReadAtEveryFrame) {
     ASSERT_TRUE(Show());
     // Cleared before the run: every triangle stays.
