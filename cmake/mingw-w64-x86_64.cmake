@@ -22,4 +22,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 # ctest and gtest_discover_tests run the executables through Wine. /usr/bin/wine is a wrapper
 # that wants the 32-bit Wine as well; the 64-bit loader needs nothing else.
 set(TAMRIN_WINE /usr/lib/wine/wine64 CACHE FILEPATH "Wine's 64-bit loader")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMRIN_WINE})
+# Debian's Wine has no preloader to keep its fixed addresses free. Its loader sits at 0x7d000000,
+# and the kernel starts the heap anywhere in the 1 GB above it: about one start of Wine in 400
+# found it on the page Wine needs at 0x7ffe0000 and failed ("failed to map the shared user
+# data"). Without address randomisation the heap starts right after the loader, at 0x7d005000.
+# Whatever starts Wine itself (a test's script) should start it so: TAMRIN_WINE_COMMAND.
+set(TAMRIN_WINE_COMMAND setarch x86_64 -R ${TAMRIN_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMRIN_WINE_COMMAND})

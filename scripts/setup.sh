@@ -131,6 +131,8 @@ configure_and_build_windows() {
 }
 
 # Wine's 64-bit loader and server: /usr/bin/wine is a wrapper that wants the 32-bit Wine too.
+# The loader runs without address randomisation, as the tests run it
+# (cmake/mingw-w64-x86_64.cmake says why).
 readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 # No offer to download Mono or Gecko, which nothing here uses.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -151,10 +153,10 @@ fresh_wine_prefix() {
     local log="$WINEPREFIX.log"
     tests/with_xvfb.sh none bash -c '
         set -e
-        "$1" wineboot -i
+        setarch x86_64 -R "$1" wineboot -i
         for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-            "$1" reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" /v "$face" /t REG_SZ \
-                /d "DejaVu Sans" /f
+            setarch x86_64 -R "$1" reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" \
+                /v "$face" /t REG_SZ /d "DejaVu Sans" /f
         done
         "$2" -w' make-wine-prefix "$wine" "$wineserver" >"$log" 2>&1 || {
         cat "$log" >&2

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 namespace tamrin {
@@ -72,8 +73,11 @@ const char* SetACommaDecimalLocale() {
 #else
     const char* names[] = {"ru_RU.UTF-8", "de_DE.UTF-8"};
 #endif
+    // Only a locale whose separator is a comma puts the reader to the test; Emscripten's C
+    // library takes any name and keeps the point.
     for (const char* name : names) {
-        if (std::setlocale(LC_NUMERIC, name))
+        if (std::setlocale(LC_NUMERIC, name) &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0)
             return name;
     }
     return nullptr;
@@ -86,15 +90,13 @@ TEST(ParseOffset, IgnoresTheProcessLocale) {
     const std::string saved = previous ? previous : "C";
     const char* name = SetACommaDecimalLocale();
 #if defined(_WIN32)
-    ASSERT_NE(name, nullptr) << "Windows knows neither Russian_Russia.1251 nor German_Germany.1252";
+    ASSERT_NE(name, nullptr) << "neither Russian_Russia.1251 nor German_Germany.1252 has a comma";
 #else
     if (!name)
         GTEST_SKIP() << "no comma-decimal locale: neither ru_RU.UTF-8 nor de_DE.UTF-8 is "
-                        "installed, and ctest's make_comma_locale could not make ru_RU.UTF-8 "
-                        "(it needs the Debian package locales)";
+                        "installed with a comma, and ctest's make_comma_locale could not make "
+                        "ru_RU.UTF-8 (it needs the Debian package locales)";
 #endif
-    // Only a locale whose separator is a comma puts the reader to the test.
-    ASSERT_STREQ(std::localeconv()->decimal_point, ",") << name;
     EXPECT_EQ(ParseOffset("0.5"), 0.5) << name;
     EXPECT_EQ(ParseOffset("0,25"), 0.25) << name;
     EXPECT_EQ(ParseOffset("-0.999"), -0.999) << name;

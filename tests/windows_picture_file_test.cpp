@@ -218,6 +218,24 @@ TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse
     }
 }
 
+TEST(WindowsPictureFile, RefusesTheShortNameOfAnotherFile) {
+    InTemporaryDirectory dir;
+    ASSERT_TRUE(WriteFileBytes(u"F_a long name.bmp", "another picture"));
+    wchar_t shortName[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(L"F_a long name.bmp", shortName, MAX_PATH), 0u);
+    const std::u16string name = FromWide(shortName);
+    if (name == u"F_a long name.bmp")
+        GTEST_SKIP() << "this file system makes no short names";
+    const std::string text = ErrorText(Pattern(), name);
+    EXPECT_EQ(text, "Cannot create file \"" + Narrow(name) +
+                        "\". The name is the short name of another file, \"F_a long name.bmp\".");
+    EXPECT_EQ(ReadFileBytes(u"F_a long name.bmp"), Bytes("another picture"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_a long name.bmp"});
+    // Its own name in another case is the same file's.
+    SavePictureToFile(Pattern(), u"F_A LONG NAME.BMP");
+    EXPECT_EQ(ReadFileBytes(u"F_a long name.bmp"), EncodeBmp(Pattern()));
+}
+
 TEST(WindowsPictureFile, AReplacementGivenUpHalfWayLeavesTheOldFileAndNothingElse) {
     InTemporaryDirectory dir;
     ASSERT_TRUE(WriteFileBytes(u"F_0,5.bmp", "the old picture"));

@@ -33,6 +33,20 @@ std::u16string MakeTemporaryName(unsigned attempt) {
     return std::u16string(name, name + std::char_traits<char>::length(name));
 }
 
+// The name of the file that fileName would replace when that is not fileName itself: a name
+// of the form "F_A_~YMQ.BMP" can be another file's short (8.3) name, and the rename would put
+// the picture in that file's place, under that file's name. Empty when there is no such file.
+std::string OtherFileNamed(const std::u16string& fileName) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Wide(fileName), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return {};
+    FindClose(search);
+    if (CompareStringOrdinal(found.cFileName, -1, Wide(fileName), -1, TRUE) == CSTR_EQUAL)
+        return {};
+    return Utf8(found.cFileName, lstrlenW(found.cFileName));
+}
+
 }  // namespace
 
 std::string SystemErrorText(unsigned long error) {
@@ -64,6 +78,9 @@ void ReplacementFile::Close() {
 
 std::string ReplacementFile::Create(std::u16string_view fileName) {
     fileName_ = fileName;
+    const std::string other = OtherFileNamed(fileName_);
+    if (!other.empty())
+        return "The name is the short name of another file, \"" + other + "\".";
     // CREATE_NEW: a file of that name that is not ours is never written over.
     for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
         const std::u16string name = MakeTemporaryName(attempt);

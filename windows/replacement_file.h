@@ -7,7 +7,8 @@
 // while writing leaves the old file and that file ("~F_*.tmp"), which no picture name can be.
 //
 // An old file that is read-only, or a directory of that name, is not replaced: Windows refuses
-// the rename.
+// the rename. Nor is a file whose short (8.3) name the name is: the rename would put the new
+// file in that file's place under that file's own name.
 
 #include <cstdint>
 #include <string>
