@@ -188,6 +188,20 @@ TEST_F(DemonstratorWindowTest, ADpiChangePlacesTheControlsAndFontsAtTheNewScale)
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     EXPECT_EQ(font.lfHeight, -30);
+
+    // During a run: the run goes on, on the same surface, and its picture is the desktop's.
+    At(300, [&] {
+        SendMessageW(form->Handle(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&frame));
+    });
+    Start("0,5");
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(frames, kFullRun);
+    ExpectPictureOf("comma", "0,5");
+    GetWindowRect(form->Button2, &rect);
+    MapWindowPoints(HWND_DESKTOP, form->Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_EQ(rect.top, 132);
+    EXPECT_EQ(rect.bottom - rect.top, 38);  // 25 * 1.5, rounded
 }
 
 // The pictures of whole runs started by typing and Enter.
@@ -249,6 +263,32 @@ TEST_F(DemonstratorWindowTest, ARunMidwayAndItsPictureAreTheDesktopsAndTheOliveI
     DeleteObject(brush);
 }
 
+TEST_F(DemonstratorWindowTest, AResizedWindowRunsAndWritesItsPictureAtItsNewSize) {
+    ASSERT_TRUE(Show());
+    const ReferenceRun& run = FindReferenceRun("resized");
+    ShowWindow(form->Handle(), SW_RESTORE);
+    SetWindowPos(form->Handle(), nullptr, 0, 0, run.width, run.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] {
+        return form->ClientWidth() == run.width && form->ClientHeight() == run.height &&
+               form->Width() == run.width;
+    }));
+    // The background, at the new size, is back.
+    const PixelGrid& pixels = form->Framebuffer();
+    EXPECT_EQ(pixels.Pixel(0, 0), clOlive);
+    EXPECT_EQ(pixels.Pixel(run.width / 2, run.height / 2), sizes.menuBar);
+    ASSERT_TRUE(Activate(form->Handle(), form->Edit1));
+    At(1000, [&] {
+        EXPECT_EQ(DifferingPixels("resized", L"frame-1000.rgba", form->Framebuffer(), run.width,
+                                  run.height, clOlive),
+                  0);
+    });
+    Start(run.text);
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(frames, ReferenceFrames("resized"));
+    ExpectPictureOf("resized", run.text);
+}
+
 TEST_F(DemonstratorWindowTest, TheEraseBoxIsReadAtEveryFrame) {
     ASSERT_TRUE(Show());
     // Cleared before the run: every triangle stays.
@@ -289,6 +329,43 @@ TEST_F(DemonstratorWindowTest, EscStopsTheRunWhichStillWritesItsPicture) {
     EXPECT_EQ(frames, ReferenceFrames("esc"));
     EXPECT_LT(frames, kFullRun);
     ExpectPictureOf("esc", "0,5");
+}
+
+TEST_F(DemonstratorWindowTest, StartByClickEscFromTheStartButtonStopsButNotFromTheCheckBox) {
+    ASSERT_TRUE(Show());
+    TypeText(u"0,5");
+    // The click leaves the focus on the button, whose Esc stops the run.
+    At(300, [&] {
+        EXPECT_EQ(GetFocus(), form->Button1);
+        PressKey(VK_ESCAPE);
+        EXPECT_TRUE(PumpUntil([&] { return form->Run().StopRequested; }));
+    });
+    Click(form->Button1);
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(frames, ReferenceFrames("esc"));
+    ExpectPictureOf("esc", "0,5");
+
+    // Tab goes along the tab order; on the check box, Esc is nobody's key.
+    frames = 0;
+    ASSERT_TRUE(Activate(form->Handle(), form->Edit1));
+    PressKey(VK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == form->Memo; }));
+    PressKey(VK_TAB);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == form->CheckBox; }));
+    At(300, [&] {
+        // The click on Start took the focus: back along the tab order to the check box.
+        for (int i = 0; i < 3; ++i)
+            PressKey(VK_TAB);
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == form->CheckBox; }));
+        PressKey(VK_ESCAPE);
+        EXPECT_TRUE(PumpUntil([] { return GetQueueStatus(QS_INPUT) == 0; }));
+    });
+    PressKey(VK_SPACE);  // the check box's own key: erasing off
+    ASSERT_TRUE(PumpUntil(
+        [&] { return SendMessageW(form->CheckBox, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    Click(form->Button1);
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(frames, kFullRun);
 }
 
 TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuterEndsAtOnce) {

@@ -26,6 +26,7 @@ const std::vector<ReferenceRun>& ReferenceRuns() {
         {"nested", false, "0,5", true, {"300:enter:0,3"}, {3000}},
         {"near-one", false, "0,9998", true, {}, {}},
         {"compact", true, "0,5", true, {}, {2000}},
+        {"resized", false, "0,5", true, {}, {1000}, 800, 600},
     };
     return runs;
 }
@@ -81,9 +82,14 @@ bool WriteProbe(const std::wstring& folder, const ProbedSizes& sizes) {
     std::ostringstream cases;
     for (const ReferenceRun& run : ReferenceRuns()) {
         cases << run.name << "\t--program\t" << (run.compact ? "compact" : "tamrin") << "\t--size\t"
-              << (run.compact ? sizes.compactOuterWidth : sizes.demonstratorWidth) << 'x'
-              << (run.compact ? sizes.compactOuterHeight : sizes.demonstratorHeight) << "\t--face\t"
-              << Hex(run.compact ? sizes.buttonFace : sizes.menuBar)
+              << (run.width     ? run.width
+                  : run.compact ? sizes.compactOuterWidth
+                                : sizes.demonstratorWidth)
+              << 'x'
+              << (run.height    ? run.height
+                  : run.compact ? sizes.compactOuterHeight
+                                : sizes.demonstratorHeight)
+              << "\t--face\t" << Hex(run.compact ? sizes.buttonFace : sizes.menuBar)
               << "\t--iterations\t0\t--erase\t" << (run.erase ? 1 : 0);
         // No empty field: the script's reader would drop it.
         if (!run.text.empty())

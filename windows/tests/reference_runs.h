@@ -21,6 +21,9 @@ struct ReferenceRun {
     bool erase = true;
     std::vector<std::string> at;  // FRAME:esc, FRAME:toggle, FRAME:enter:TEXT
     std::vector<int> snapshots;
+    // A window of this size rather than the maximised one (0: maximised).
+    int width = 0;
+    int height = 0;
 };
 
 // Every case the tests use, in one table.
