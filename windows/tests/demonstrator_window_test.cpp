@@ -376,7 +376,9 @@ TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuter
         for (int i = 0; i < 3; ++i)
             PressKey(VK_BACK);
         Start("0,3");
-        EXPECT_TRUE(PumpUntil([&] { return frames > 301; }, kHangMs));
+        // The nested run happens inside the handling of its Enter.
+        EXPECT_TRUE(PumpUntil([] { return GetQueueStatus(QS_INPUT) == 0; }));
+        EXPECT_GT(frames, 301) << "no nested run";
     });
     At(3000, [&] { ExpectFramebufferOf("nested", 3000); });
     Start("0,5");
