@@ -270,12 +270,13 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
     ASSERT_TRUE(SurfaceFollowsTheWindow());
     ASSERT_TRUE(CompactWindowIsShown(*form));
     // Should the run hang, the compositor goes on after a while all the same, and the test fails.
+    // The while only ends a hang: a sanitizer build's run on a loaded machine takes half a minute.
     std::mutex mutex;
     std::condition_variable over;
     bool done = false;
     std::thread rescue([&] {
         std::unique_lock lock(mutex);
-        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        if (!over.wait_for(lock, std::chrono::minutes(4), [&] { return done; }))
             kill(compositor, SIGCONT);
     });
     // At the programs' own pace, the compositor stays stopped for a few seconds.
