@@ -187,6 +187,31 @@ bool DestroyFromAnotherClient(const QWidget& window) {
     return destroyed;
 }
 
+bool XServerSendsClicksTo(const QWidget& window, QPoint where) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const WId id = window.internalWinId();
+    if (!x11 || id == 0)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // The server names the child of a window that takes the point, its shapes considered: down
+    // from the root to the innermost window there.
+    for (xcb_window_t parent = root;;) {
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(
+                connection,
+                xcb_translate_coordinates(connection, root, parent, std::int16_t(where.x()),
+                                          std::int16_t(where.y())),
+                nullptr),
+            &std::free);
+        if (!reply || reply->child == XCB_WINDOW_NONE)
+            return false;
+        if (reply->child == xcb_window_t(id))
+            return true;
+        parent = reply->child;
+    }
+}
+
 GuardedMessageLoop::GuardedMessageLoop(int guardMs) : guard_(std::make_unique<QTimer>()) {
     guard_->setSingleShot(true);
     guard_->setInterval(guardMs);

@@ -54,13 +54,17 @@ QImage ScreenShot(TForm& form);
 // (`xdotool windowclose`); whether the X server carried it out. Qt is not told.
 bool DestroyFromAnotherClient(const QWidget& window);
 
+// Whether the X server sends a click at that point of the screen to the window or to one
+// inside it, as it decides at this moment from the windows' stacking and shapes.
+bool XServerSendsClicksTo(const QWidget& window, QPoint where);
+
 // Runs the application's message loop until the program ends, or until guardMs after the
 // guard is armed (with Arm, from inside the loop) if it never does; the loop's exit status,
 // kHung if the guard ended it.
 class GuardedMessageLoop {
 public:
     static constexpr int kHung = 99;
-    explicit GuardedMessageLoop(int guardMs = 10000);
+    explicit GuardedMessageLoop(int guardMs = 120000);
     ~GuardedMessageLoop();
     void Arm();
     int Run();

@@ -157,7 +157,7 @@ protected:
         form = std::make_unique<compact::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
         form->ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
     }
 
     // Until the surface has the window's size, whatever size the window system gave it.
@@ -165,6 +165,22 @@ protected:
         return test::WaitUntil([&] {
             return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
         });
+    }
+
+    // Until the window has the size of a maximised one, its surface that size, and the screen
+    // shows it. A window manager may maximise it only after it has been shown, and the program
+    // then maximises it itself: a run handles no events, so a resize still to come at its start
+    // would land after it and take its picture.
+    bool MaximisedWindowIsShown() {
+        const QSize area = form->screen()->availableGeometry().size();
+        const bool sized = test::WaitUntil([&] {
+            if (test::OpenboxManages() && form->frameGeometry().size() != area)
+                return false;
+            if (!WindowsAreManaged() && form->geometry().size() != area)
+                return false;
+            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
+        });
+        return sized && CompactWindowIsShown(*form);
     }
 
     std::unique_ptr<compact::TFrmMain> form;
@@ -267,15 +283,15 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
         GTEST_SKIP() << test::kDoesNotApplyHere << "an X server holds no buffers of the window's";
     if (compositor <= 0)
         GTEST_SKIP() << "needs a Wayland compositor of with_wayland.sh";
-    ASSERT_TRUE(SurfaceFollowsTheWindow());
-    ASSERT_TRUE(CompactWindowIsShown(*form));
+    ASSERT_TRUE(MaximisedWindowIsShown());
     // Should the run hang, the compositor goes on after a while all the same, and the test fails.
     std::mutex mutex;
     std::condition_variable over;
     bool done = false;
     std::thread rescue([&] {
         std::unique_lock lock(mutex);
-        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        if (!over.wait_for(lock, std::chrono::milliseconds(2 * test::kPatienceMs),
+                           [&] { return done; }))
             kill(compositor, SIGCONT);
     });
     // At the programs' own pace, the compositor stays stopped for a few seconds.
@@ -298,8 +314,10 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
     EXPECT_GT(script.Frames(), 10);
     // The window's thread catches up of itself: Qt's event loop, which would bring more
     // presents, stays still.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kPatienceMs);
     bool caughtUp = false;
-    for (int attempt = 0; attempt < 50 && !caughtUp; ++attempt) {
+    while (!caughtUp && std::chrono::steady_clock::now() < deadline) {
         const QImage shot = test::ScreenShot(*form);
         caughtUp = std::all_of(kCompactEnding.begin(), kCompactEnding.end(), [&](TColor color) {
             return CountOnScreen(shot, color) == test::CountPixels(form->Framebuffer(), color);
@@ -348,7 +366,7 @@ TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
     FormBeyondTheFileSizeLimit form;
     form.SetBusyWaitIterationsForTesting(0);
     form.ShowMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     ASSERT_TRUE(test::WaitUntil([&] { return FollowsRatio(form, 1); }));
     ASSERT_TRUE(form.limited);
     EXPECT_TRUE(test::WaitUntil([&] { return !form.PresentsFromItsOwnThreadForTesting(); }));
@@ -362,11 +380,7 @@ TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
 // the screen is the window system's business, so the screen is read by colours of which it
 // shows nothing else, and then in the place where the controls show.
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
-    ASSERT_TRUE(SurfaceFollowsTheWindow());
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const QImage shot = test::ScreenShot(*form);
-        return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
-    })) << "the window is shown";
+    ASSERT_TRUE(MaximisedWindowIsShown());
     FrameScript script(*form);
     int blueOnScreen = -1;
     testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
@@ -470,6 +484,7 @@ TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAft
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << test::kDoesNotApplyHere
                      << "a Wayland client's surface is destroyed by that client alone";
+    ASSERT_TRUE(MaximisedWindowIsShown());
     FrameScript script(*form);
     bool destroyed = false;
     script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
@@ -500,10 +515,13 @@ protected:
 
     void Show() {
         form->ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
+        // The window system may give the window its place only after it has been shown.
+        const QSize screen = form->screen()->geometry().size();
         ASSERT_TRUE(test::WaitUntil([&] {
-            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
-        }));
+            return form->frameGeometry().size() == screen && form->ClientWidth() == form->width() &&
+                   form->ClientHeight() == form->height();
+        })) << Describe(form->frameGeometry()).toStdString();
         // The first frame of the backdrop is on the screen.
         ASSERT_TRUE(test::WaitUntil([&] {
             const QImage shot = test::ScreenShot(*form);
@@ -564,9 +582,18 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     const QImage before = test::ScreenShot(*form);
     ASSERT_FALSE(before.isNull());
     Show();
-    const QImage shot = test::ScreenShot(*form);
-    ASSERT_EQ(shot.size(), QSize(1280, 1024));
     const QPoint corners[] = {{2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}};
+    // A window manager shapes its frame after the window, a compositor shows the change at its
+    // next repaint: the corners are looked at once the screen shows them as they were.
+    QImage shot;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        shot = test::ScreenShot(*form);
+        return shot.size() == before.size() &&
+               std::all_of(std::begin(corners), std::end(corners), [&](QPoint corner) {
+                   return shot.pixel(corner) == before.pixel(corner);
+               });
+    }));
+    ASSERT_EQ(shot.size(), QSize(1280, 1024));
     for (const QPoint& corner : corners) {
         SCOPED_TRACE(Describe(QRect(corner, QSize(1, 1))).toStdString());
         ASSERT_EQ(form->Framebuffer().Pixel(corner.x(), corner.y()), clOlive);
@@ -617,7 +644,7 @@ TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
     below.setWindowFlag(Qt::FramelessWindowHint);
     below.setGeometry(form->screen()->geometry());
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, test::kPatienceMs));
     Show();
     struct Click {
         QPoint where;
@@ -637,6 +664,15 @@ TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
         if (WindowsAreManaged()) {
             ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
         }
+        // The window manager restacks and shapes its frames in its own time: the click goes
+        // once the X server has the demonstrator's window on top, and sends this click where
+        // it is meant to go (on a corner, only the window's shape lets it through).
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return test::XServerSendsClicksTo(*form, {640, 512});
+        })) << "the demonstrator's window is not on top";
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return test::XServerSendsClicksTo(*click.reaches, click.where);
+        })) << "the X server sends the click elsewhere";
         PressRecorder recorder;
         ASSERT_TRUE(test::RunTool(QStringLiteral("xdotool"),
                                   {"mousemove", "--sync", QString::number(click.where.x()),
@@ -764,7 +800,7 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
     script->At(10, [&] { escape.start(QStringLiteral("wtype"), {"-s", "300", "-k", "Escape"}); });
     QProcess typing;
     typing.start(QStringLiteral("wtype"), {"-s", "300", "0,5", "-s", "300", "-k", "Return"});
-    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(QStringLiteral("F_0,5.bmp")); }, 30000));
+    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(QStringLiteral("F_0,5.bmp")); }));
     EXPECT_TRUE(EndedWell(escape));
     EXPECT_TRUE(EndedWell(typing));
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("0,5"));

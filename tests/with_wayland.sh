@@ -25,10 +25,9 @@ esac
 source "$(dirname "$0")/private_servers.sh"
 chmod 0755 "$scratch"
 
-# Waits up to ten seconds for the compositor's socket to appear in the runtime folder; sets
-# socket to its name.
+# Waits for the compositor's socket to appear in the runtime folder; sets socket to its name.
 await_socket() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((await_seconds * 20))); do
         for path in "$runtime"/wayland-* "$runtime/$socket"; do
             if [ -S "$path" ]; then
                 socket="$(basename "$path")"
@@ -99,10 +98,15 @@ await_socket "$compositor"
 # sway killed before it has set its output up can hang on its way out: the command starts
 # once sway answers for its output.
 if [ "$compositor" = sway ]; then
-    for _ in $(seq 200); do
+    for _ in $(seq $((await_seconds * 20))); do
         swaymsg -t get_outputs 2>/dev/null | grep -q HEADLESS-1 && break
         sleep 0.05
     done
+    swaymsg -t get_outputs 2>/dev/null | grep -q HEADLESS-1 || {
+        echo "sway never set its output up; its log:" >&2
+        cat "$scratch/sway.log" >&2
+        exit 1
+    }
 fi
 
 # The client's runtime folder is its own (Qt wants one its user owns); it finds the
@@ -115,4 +119,5 @@ export TAMRIN_TEST_WINDOW_MANAGER="$compositor" TAMRIN_TEST_COMPOSITOR_PID="${pi
 export TAMRIN_TEST_SCREENSHOT="$(cd "$(dirname "$0")" && pwd)/wayland_screenshot.sh"
 unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
+announce "${*##*/} on $compositor"
 "$@"
