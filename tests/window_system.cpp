@@ -23,7 +23,9 @@
 #include <memory>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace tamrin::test {
 
@@ -169,6 +171,16 @@ QImage ScreenShot(TForm& form) {
     if (program.isEmpty() || QProcess::execute(program, {path}) != 0)
         return {};
     return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScreenShotOnceItShows(TForm& form, const std::function<bool(const QImage&)>& shows) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    QImage shot = ScreenShot(form);
+    while ((shot.isNull() || !shows(shot)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shot = ScreenShot(form);
+    }
+    return shot;
 }
 
 bool DestroyFromAnotherClient(const QWidget& window) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,10 @@ testing::AssertionResult RunTool(const QString& program, const QStringList& argu
 // form has made has gone to the window system: read back from the X server, or taken by a
 // separate screenshot program from the Wayland compositor's output. A null image on failure.
 QImage ScreenShot(TForm& form);
+// Screen shots, without turning the event loop, until one shows what the condition asks for (a
+// compositor shows a window's pixels at its next repaint of the screen, and in its own time); the
+// last one taken, which fails the condition only if the screen never came to it.
+QImage ScreenShotOnceItShows(TForm& form, const std::function<bool(const QImage&)>& shows);
 
 // Destroys the window's X window through a connection of its own, as another client does
 // (`xdotool windowclose`); whether the X server carried it out. Qt is not told.

@@ -171,7 +171,7 @@ protected:
     // shows it. A window manager may maximise it only after it has been shown, and the program
     // then maximises it itself: a run handles no events, so a resize still to come at its start
     // would land after it and take its picture.
-    bool MaximisedWindowIsShown() {
+    testing::AssertionResult MaximisedWindowIsShown() {
         const QSize area = form->screen()->availableGeometry().size();
         const bool sized = test::WaitUntil([&] {
             if (test::OpenboxManages() && form->frameGeometry().size() != area)
@@ -180,7 +180,14 @@ protected:
                 return false;
             return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
         });
-        return sized && CompactWindowIsShown(*form);
+        if (!sized)
+            return testing::AssertionFailure()
+                   << "frame " << Describe(form->frameGeometry()).toStdString() << ", window "
+                   << Describe(form->geometry()).toStdString() << ", surface "
+                   << form->ClientWidth() << "x" << form->ClientHeight();
+        if (!CompactWindowIsShown(*form))
+            return testing::AssertionFailure() << "the screen does not show the window";
+        return testing::AssertionSuccess();
     }
 
     std::unique_ptr<compact::TFrmMain> form;
@@ -385,7 +392,8 @@ TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     int blueOnScreen = -1;
     testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
     script.At(3000, [&] {
-        const QImage shot = test::ScreenShot(*form);
+        const QImage shot = test::ScreenShotOnceItShows(
+            *form, [](const QImage& shot) { return CountOnScreen(shot, clBlue) > 100; });
         blueOnScreen = CountOnScreen(shot, clBlue);
         controlsMidRun = ControlsShowThemselves(*form, shot);
     });
@@ -489,14 +497,18 @@ TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAft
     bool destroyed = false;
     script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
     test::GuardedMessageLoop loop;
+    int navyAtTheRunsEnd = 0;
     QTimer::singleShot(0, form.get(), [&] {
         form->Button1->click();
+        // Read before the events that came during the run are handled: an exposure among them
+        // brings the background back, as it would after any run.
+        navyAtTheRunsEnd = test::CountPixels(form->Framebuffer(), clNavy);
         loop.Arm();
     });
     EXPECT_EQ(loop.Run(), 0) << "the program ends";
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(script.Frames(), test::FramesOfFullRun());
-    EXPECT_GT(test::CountPixels(form->Framebuffer(), clNavy), 0) << "the run's final figure";
+    EXPECT_GT(navyAtTheRunsEnd, 0) << "the run's final figure";
 }
 
 class DemonstratorWindowTest : public testing::Test {
@@ -723,17 +735,23 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     int blueOnlyOnScreen = 0;
     testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
     script->At(3000, [&] {
-        const QImage shot = test::ScreenShot(*form);
+        const auto countBlue = [&](const QImage& shot) {
+            blueOnScreen = 0;
+            blueOnlyOnScreen = 0;
+            ForEachFigurePixel([&](int x, int y) {
+                if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
+                    return;
+                ++blueOnScreen;
+                // A triangle is shown before the curves are drawn again over it.
+                const TColor drawn = form->Framebuffer().Pixel(x, y);
+                blueOnlyOnScreen += drawn != clBlue && drawn != clGreen && drawn != clRed;
+            });
+            return blueOnScreen > 1000 && blueOnlyOnScreen == 0;
+        };
+        const QImage shot = test::ScreenShotOnceItShows(*form, countBlue);
         ASSERT_FALSE(shot.isNull());
+        countBlue(shot);
         controlsMidRun = ControlsShowThemselves(*form, shot);
-        ForEachFigurePixel([&](int x, int y) {
-            if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
-                return;
-            ++blueOnScreen;
-            // A triangle is shown before the curves are drawn again over it.
-            const TColor drawn = form->Framebuffer().Pixel(x, y);
-            blueOnlyOnScreen += drawn != clBlue && drawn != clGreen && drawn != clRed;
-        });
     });
     TypeAndEnter(QStringLiteral("0,5"));
     ASSERT_EQ(script->Frames(), test::FramesOfFullRun());
@@ -742,16 +760,22 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     EXPECT_TRUE(controlsMidRun);
 
     // Before the event loop turns again, and with it the repaint that the picture brings.
-    const QImage shot = test::ScreenShot(*form);
-    ASSERT_FALSE(shot.isNull());
     int differences = 0;
     int blue = 0;
-    ForEachFigurePixel([&](int x, int y) {
-        const TColor drawn = form->Framebuffer().Pixel(x, y);
-        // The olive corners show what lies below.
-        differences += drawn != clOlive && PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
-        blue += drawn == clBlue;
-    });
+    const auto compare = [&](const QImage& shot) {
+        differences = 0;
+        blue = 0;
+        ForEachFigurePixel([&](int x, int y) {
+            const TColor drawn = form->Framebuffer().Pixel(x, y);
+            // The olive corners show what lies below.
+            differences += drawn != clOlive && PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
+            blue += drawn == clBlue;
+        });
+        return differences == 0;
+    };
+    const QImage shot = test::ScreenShotOnceItShows(*form, compare);
+    ASSERT_FALSE(shot.isNull());
+    compare(shot);
     EXPECT_EQ(differences, 0);
     EXPECT_GT(blue, 100'000);
     EXPECT_TRUE(ScreenShowsTheForm(*form, shot, clOlive));
