@@ -619,7 +619,8 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
 }
 
-// Which window each mouse press of the program reached, and where in it.
+// Which window each mouse press of the program reached, and where in it; whether the pointer
+// has entered one of its windows.
 class PressRecorder : public QObject {
 public:
     struct Press {
@@ -629,9 +630,11 @@ public:
     PressRecorder() { qApp->installEventFilter(this); }
     ~PressRecorder() override { qApp->removeEventFilter(this); }
     std::vector<Press> presses;
+    bool entered = false;
 
 private:
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        entered = entered || event->type() == QEvent::Enter;
         // A second press soon after the first, near it, comes as a double click.
         const bool press = event->type() == QEvent::MouseButtonPress ||
                            event->type() == QEvent::MouseButtonDblClick;
@@ -711,8 +714,16 @@ TEST_F(DemonstratorWindowTest, OnSwayClicksOnTheOliveCornersPassThrough) {
     for (const QPoint& point : points)
         arguments << QString::number(point.x()) << QString::number(point.y());
     PressRecorder recorder;
-    ASSERT_TRUE(
-        test::RunTool(QCoreApplication::applicationDirPath() + "/wayland_click", arguments));
+    QProcess click;
+    click.start(QCoreApplication::applicationDirPath() + "/wayland_click", arguments);
+    // Qt takes the new pointer up as its event loop turns: the clicks wait until it has.
+    EXPECT_TRUE(test::WaitUntil([&] { return recorder.entered; }))
+        << "the pointer never entered the window";
+    click.write("\n");
+    click.closeWriteChannel();
+    EXPECT_TRUE(test::WaitUntil([&] { return click.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(click.exitStatus() == QProcess::NormalExit && click.exitCode() == 0)
+        << click.readAllStandardError().toStdString();
     EXPECT_TRUE(test::WaitUntil([&] { return recorder.presses.size() >= 2; }));
     std::string reached;
     for (const PressRecorder::Press& press : recorder.presses)
