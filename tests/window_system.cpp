@@ -150,8 +150,12 @@ bool FramesAreOutsideQtsKnowledge() {
 testing::AssertionResult RunTool(const QString& program, const QStringList& arguments) {
     QProcess tool;
     tool.start(program, arguments);
-    while (!tool.waitForFinished(10))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!tool.waitForFinished(10) && tool.state() != QProcess::NotRunning) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return testing::AssertionFailure() << program.toStdString() << " never ended";
         QCoreApplication::processEvents();
+    }
     if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
