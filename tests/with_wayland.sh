@@ -13,9 +13,9 @@ set -euo pipefail
 readonly compositor="${1:-}"
 shift || true
 case "$compositor" in
-weston) tools=(weston weston-screenshooter) ;;
+weston) tools=(weston weston-screenshooter setsid) ;;
 # wtype types on sway's virtual keyboard.
-sway) tools=(sway grim setpriv wtype) ;;
+sway) tools=(sway grim setpriv setsid wtype) ;;
 *)
     echo "usage: $0 weston|sway command [arguments...]" >&2
     exit 2
@@ -59,7 +59,7 @@ startup-animation=none
 animation=none
 close-animation=none
 INI
-    XDG_RUNTIME_DIR="$runtime" weston --config="$scratch/weston.ini" \
+    XDG_RUNTIME_DIR="$runtime" setsid weston --config="$scratch/weston.ini" \
         --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
         --socket="$socket" --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
     pids+=($!)
@@ -83,15 +83,18 @@ output HEADLESS-1 resolution 1280x1024 scale ${TAMRIN_TEST_OUTPUT_SCALE:-1}
 for_window [app_id="^invalid.tamrin.Tamrin\$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    setsid env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${user[@]}" sway -c "$scratch/sway.config" >"$scratch/sway.log" 2>&1 &
     pids+=($!)
-    # setpriv and env replace themselves with sway: the process is sway's, and so is its IPC
-    # socket's name.
+    # setsid, env and setpriv replace themselves with sway: the process is sway's, and so is its
+    # IPC socket's name.
     export SWAYSOCK="$runtime/sway-ipc.$uid.$!.sock"
 }
 
+# The tests stop the compositor (SIGSTOP) for a while. In a session of its own, it is never
+# in a process group left without a parent while it is stopped, which the kernel ends with
+# SIGHUP.
 "start_$compositor"
 # sway names its socket itself; the runtime folder is private, so it is the only one there.
 await_socket "$compositor"
