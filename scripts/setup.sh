@@ -208,6 +208,9 @@ start)
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
+    # The long test entries say what they run as they start (tests/announce.sh).
+    exec {progress_fd}>&1
+    export TAMRIN_PROGRESS_FD="$progress_fd"
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \
         "${browser_test_packages[@]}" "${windows_test_packages[@]}"
     strict=()
