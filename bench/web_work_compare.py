@@ -25,7 +25,7 @@ def main():
     try:
         for _ in range(runs):
             for label, folder in builds:
-                web_dir = pathlib.Path(folder) / "web"
+                web_dir = pathlib.Path(folder) / "page"
                 for name, page in web_bench.PAGES.items():
                     url = (web_dir / page).resolve().as_uri()
                     run = web_bench.one_run(driver, url, name == "TamrinCompact", 0)
@@ -35,7 +35,7 @@ def main():
     print("| build | page | frames' work, pause 0 (s) | page bytes |")
     print("|---|---|---|---|")
     for label, folder in builds:
-        web_dir = pathlib.Path(folder) / "web"
+        web_dir = pathlib.Path(folder) / "page"
         for name, page in web_bench.PAGES.items():
             files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
             size = sum((web_dir / file).stat().st_size for file in files)

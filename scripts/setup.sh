@@ -20,8 +20,9 @@ package_packages=(dpkg-dev file)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils man-db binutils locales)
-# The web page is compiled to WebAssembly by Debian's emscripten, which runs on node.
-web_packages=(emscripten nodejs)
+# The web page is compiled to WebAssembly by Debian's emscripten, which runs on node, and built
+# by CMake and Ninja.
+web_packages=(cmake ninja-build emscripten nodejs)
 # raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
 wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 # The browser tests drive Debian's chromium through its chromedriver from Debian's Python.
@@ -98,7 +99,8 @@ web_for_browser_tests() {
 web_page() {
     build_web_page
     echo "Open this page in a browser (Tamrin; TamrinCompact is tamrin-compact.html beside it):"
-    echo "  file://$(realpath "$build_dir-web/web/tamrin.html")"
+    echo "  file://$(realpath "$build_dir-web/page/tamrin.html")"
+    echo "To publish it, copy that folder, which holds the page and nothing else, to a static host."
 }
 
 case "$action" in
