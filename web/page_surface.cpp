@@ -1,7 +1,5 @@
 #include "page_surface.h"
 
-#include "rgba_rows.h"
-
 namespace tamrin::web {
 
 void PageSurface::Resize(int width, int height) {
@@ -28,7 +26,13 @@ void PageSurface::Convert(const DirtyRect& rect) {
         std::uint8_t* to =
             rgba_.data() +
             (std::size_t(y) * std::size_t(pixels_.Width()) + std::size_t(rect.x)) * 4;
-        ConvertRowToRgba(from, to, rect.width, seeThrough);
+        for (int x = 0; x < rect.width; ++x, to += 4) {
+            const std::uint32_t pixel = from[x];
+            to[0] = std::uint8_t(pixel >> 16);
+            to[1] = std::uint8_t(pixel >> 8);
+            to[2] = std::uint8_t(pixel);
+            to[3] = pixel == seeThrough ? 0 : 0xFF;
+        }
     }
 }
 
