@@ -22,6 +22,7 @@
     let dispatching = false;
     let refreshed = true;
     let ended = false;
+    let failed = false;
     let device = null;  // the viewport, measured once the controls stand (measuredViewport)
     let rgbaView = null;  // an ImageData over the module's RGBA pixels, made again as they move
 
@@ -172,11 +173,41 @@
             return;
         dispatching = true;
         setTimeout(() => {
-            Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true })).then(() => {
-                dispatching = false;
-                dispatch();
-            });
+            Promise.resolve()
+                .then(() => module.ccall("tamrin_dispatch", null, [], [], { async: true }))
+                .then(() => {
+                    dispatching = false;
+                    dispatch();
+                }, moduleFailed);
         }, 0);
+    }
+
+    // The module cannot go on once it has failed (its stack and its state are lost): the page
+    // says what happened and offers to start again, instead of ignoring the user's input.
+    function moduleFailed(error) {
+        if (failed)
+            return;
+        failed = true;
+        ended = true;
+        queue.length = 0;
+        const box = document.getElementById("ErrorBox");
+        const restart = document.getElementById("Restart");
+        document.getElementById("ErrorText").textContent =
+            "Tamrin has stopped: " + describe(error) + ". Start it again to go on.";
+        box.querySelector("button:not(#Restart)").hidden = true;
+        restart.hidden = false;
+        restart.addEventListener("click", () => location.reload(), { once: true });
+        // Nothing behind the box would answer: it stays, whatever closes it.
+        box.addEventListener("cancel", (event) => event.preventDefault());
+        box.addEventListener("close", () => { box.showModal(); restart.focus(); });
+        if (!box.open)
+            box.showModal();
+        restart.focus();
+    }
+
+    function describe(error) {
+        const text = String(error && error.message !== undefined ? error.message : error);
+        return text.replace(/^Aborted\((.*)\)(\.|$)[^]*$/, "$1") || "an unknown error";
     }
 
     function putRects(rects, rgba, width, height) {
@@ -296,7 +327,7 @@
         });
     }
 
-    TamrinModule({ page }).then((instance) => {
+    TamrinModule({ page, onAbort: moduleFailed }).then((instance) => {
         module = instance;
         watchRefreshes();
         device = measuredViewport();
@@ -306,5 +337,5 @@
         watchViewport();
         listen();
         dispatch();
-    });
+    }).catch(moduleFailed);
 })();
