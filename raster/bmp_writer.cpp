@@ -55,8 +55,8 @@ std::vector<std::uint8_t> EncodeBmp(const PixelGrid& picture) {
     out.U32(0);  // colours used: none listed
     out.U32(0);  // all of them important
 
-    // Sized once and written through a pointer: a push_back a byte made the encoding of the
-    // page's picture a tenth of a run's frames' work in WebAssembly (bench/README.md).
+    // Sized once and written through a pointer: with a push_back a byte, the encoding of the
+    // page's picture took 7 % of a pauseless run in WebAssembly, 0.6 % so (bench/README.md).
     bytes.resize(headersSize + imageSize, 0);  // the rows' padding stays 0
     std::uint8_t* to = bytes.data() + headersSize;
     for (std::size_t y = height; y-- > 0; to += rowSize) {
