@@ -246,7 +246,10 @@ package)
     (cd "$package_dir" && cpack -G DEB)
     ;;
 web)
-    install_missing "${web_packages[@]}"
+    # The page's numbers come from the software extended model: its tests under node run first,
+    # so that no page is built on a model that reads a number otherwise than the desktop.
+    install_missing "${wasm_test_packages[@]}"
+    wasm_tests
     web_page
     ;;
 windows)
