@@ -1,5 +1,6 @@
 #include "extended.h"
 #include "figure.h"
+#include "shortest_decimal.h"
 
 #include <locale.h>
 #include <cerrno>
@@ -65,12 +66,15 @@ NumberForm ClassifyNumber(std::string_view text) {
 #if defined(_WIN32)
 // Windows' C library has no reader that takes a locale: the process's numeric locale is "C" for
 // the call and is then put back. Nothing else runs meanwhile, as the programs have one thread.
+// MinGW-w64's reader loses the value when the point stands thousands of places from the
+// digits ("0.<20000 zeros>5e20000" reads wrong), so it is handed the shortest form.
 long double ReadInTheCLocale(const std::string& text) {
+    const std::string shortest = ShortestDecimal(text);
     const char* current = std::setlocale(LC_NUMERIC, nullptr);
     const std::string previous = current != nullptr ? current : "C";
     std::setlocale(LC_NUMERIC, "C");
     errno = 0;
-    const long double value = std::strtold(text.c_str(), nullptr);
+    const long double value = std::strtold(shortest.c_str(), nullptr);
     const int error = errno;
     std::setlocale(LC_NUMERIC, previous.c_str());
     errno = error;
