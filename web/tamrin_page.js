@@ -1,6 +1,8 @@
-// The page's side of Tamrin: the DOM, the message queue and the canvas. The program itself runs
-// in the WebAssembly module (tamrin_web.js); this script hands it the user's input as messages,
-// puts the pixels it presents into the canvas and offers its picture files for download.
+// The page's side of Tamrin: the DOM and the canvas. The program itself runs in the WebAssembly
+// module (tamrin_web.js), in a worker of its own, so that a run's frames do not wait for the
+// page's rendering nor the page for them. This script hands the program the user's input as
+// messages, with the controls' state, puts the pixels it presents into the canvas and offers
+// its picture files for download.
 "use strict";
 
 (function () {
@@ -17,44 +19,43 @@
     const memo = document.getElementById("Memo");
     const pictureList = document.getElementById("Pictures");
 
-    const queue = [];
-    let module = null;
-    let dispatching = false;
-    let refreshed = true;
     let ended = false;
     let device = null;  // the viewport, measured once the controls stand (measuredViewport)
-    let rgbaView = null;  // an ImageData over the module's RGBA pixels, made again as they move
+    let worker = null;
+    // The messages posted to the program, and its last report of having handled them all.
+    let posted = 0;
+    let idleReport = null;
+    let onFrame = null;
+    let inFrame = false;
+    let frameMessages = [];
+    let sentControls = "";
 
     const page = {
-        // For tests: called at the end of every frame of a run, while the module runs.
-        onFrame: null,
+        // For tests: called at the end of every frame of a run, the canvas showing the frame;
+        // the run waits meanwhile, and what is posted reaches it before its next frame.
+        get onFrame() { return onFrame; },
+        set onFrame(hook) {
+            onFrame = hook;
+            worker.postMessage({ command: "watchFrames", on: Boolean(hook) });
+        },
         // For tests and the download link: each picture file's name and bytes.
         pictures: new Map(),
         firstPresentMs: null,
-
-        takeMessage: () => queue.shift(),
-        postRepaint: () => queue.push({ kind: Kind.Repaint }),
-        editText: () => edit.value,
-        eraseChecked: () => (checkBox ? checkBox.checked : true),
-        deviceWidth: () => device.width,
-        deviceHeight: () => device.height,
-        displayRefreshed: () => refreshed,
-        setCaption: (caption) => { document.title = caption; },
-        setMemoText: (text) => { if (memo) memo.value = text; },
-        putRects,
-        yieldToBrowser,
-        showError,
-        offerPicture,
-        programEnded,
-        frameEnded: () => { if (page.onFrame) page.onFrame(); },
+        // The frames of the runs so far, as the program last reported them.
+        frames: 0,
         // Queues a message as the user's input would, and handles it if nothing runs.
         post,
-        presentNow: () => module._tamrin_present_now(),
+        // The canvas holds every change by the time the program reports a frame or that it is
+        // idle: nothing is left to present.
+        presentNow: () => {},
         // For tests and benchmarks: a shorter pause a frame, the time the runs' pauses took,
-        // and whether the module is open with no message waiting or being handled.
-        setBusyWaitIterations: (iterations) => module._tamrin_set_busy_wait_iterations(iterations),
-        busyWaitMs: () => module._tamrin_busy_wait_ms(),
-        idle: () => module !== null && !dispatching && queue.length === 0,
+        // and whether the program is open with every message handled.
+        setBusyWaitIterations: (iterations) =>
+            worker.postMessage({ command: "busyWaitIterations", iterations }),
+        busyWaitMs: () => (idleReport ? idleReport.busyWaitMs : 0),
+        idle: () => idleReport !== null && idleReport.taken === posted && !inFrame,
+        putRects,
+        offerPicture,
     };
     window.tamrinPage = page;
 
@@ -157,66 +158,104 @@
             follow(measuredViewport());
     }
 
+
+    // The controls and the viewport as the program reads them.
+    function controls() {
+        return { text: edit.value, checked: checkBox ? checkBox.checked : true,
+                 width: device.width, height: device.height };
+    }
+
+    // The controls, noted as the program's copy of them.
+    function mirrored() {
+        const now = controls();
+        sentControls = JSON.stringify(now);
+        return now;
+    }
+
+    // A change with no message of its own (a script's, or one no event announces).
+    function mirrorControls() {
+        if (JSON.stringify(controls()) !== sentControls)
+            worker.postMessage({ command: "controls", controls: mirrored() });
+    }
+
     function post(message) {
         if (ended)
             return;
-        queue.push(message);
-        dispatch();
+        ++posted;
+        if (inFrame)
+            frameMessages.push(message);
+        else
+            worker.postMessage({ command: "message", message, controls: mirrored() });
     }
 
-    // While a handler runs, it takes the messages itself, once a frame; otherwise they are
-    // handled in order, in a task of their own: the event that queued one has ended by then,
-    // so that a key that opens a message box is not also taken by the box.
-    function dispatch() {
-        if (dispatching || !module || queue.length === 0)
-            return;
-        dispatching = true;
-        setTimeout(() => {
-            Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true })).then(() => {
-                dispatching = false;
-                dispatch();
-            });
-        }, 0);
-    }
-
-    function putRects(rects, rgba, width, height) {
+    // The changed rectangles (x, y, width, height each) and their pixels, one after another.
+    function putRects(rects, pixels, width, height) {
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
             fitCanvas();
-            rgbaView = null;
         }
-        const buffer = module.HEAPU8.buffer;
-        if (!rgbaView || rgbaView.data.buffer !== buffer || rgbaView.pointer !== rgba) {
-            const pixels = new Uint8ClampedArray(buffer, rgba, width * height * 4);
-            rgbaView = { data: pixels, image: new ImageData(pixels, width, height), pointer: rgba };
+        let at = 0;
+        for (let i = 0; i < rects.length; i += 4) {
+            const size = rects[i + 2] * rects[i + 3] * 4;
+            const image = new ImageData(pixels.subarray(at, at + size), rects[i + 2], rects[i + 3]);
+            context.putImageData(image, rects[i], rects[i + 1]);
+            at += size;
         }
-        for (let i = 0; i < rects.length; i += 4)
-            context.putImageData(rgbaView.image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-        refreshed = false;
         if (page.firstPresentMs === null)
             page.firstPresentMs = performance.now();
     }
 
-    // One task's turn for the browser: unlike a timer, a message is not held back to 4 ms.
-    const channel = new MessageChannel();
-    let wake = null;
-    channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
-    function yieldToBrowser() {
-        return new Promise((resolve) => {
-            wake = resolve;
-            channel.port2.postMessage(0);
-        });
+    function frameEnded(frames) {
+        page.frames = frames;
+        inFrame = true;
+        try {
+            if (onFrame)
+                onFrame();
+        } finally {
+            inFrame = false;
+            const messages = frameMessages;
+            frameMessages = [];
+            worker.postMessage({ command: "frameSeen", messages, controls: mirrored() });
+        }
     }
 
+    // Each display refresh is the program's cue for its next present.
     function watchRefreshes() {
         const tick = () => {
-            refreshed = true;
+            worker.postMessage({ command: "refreshed" });
+            mirrorControls();
             followRatio();
             if (!ended)
                 requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);
+    }
+
+    function listenToWorker() {
+        worker.onmessage = ({ data }) => {
+            switch (data.command) {
+            case "caption": document.title = data.caption; break;
+            case "memo": if (memo) memo.value = data.text; break;
+            case "present": page.putRects(data.rects, data.pixels, data.width, data.height); break;
+            case "error":
+                showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
+                break;
+            case "picture": page.offerPicture(data.name, data.bytes); break;
+            case "ended": programEnded(); break;
+            case "frame": frameEnded(data.frames); break;
+            case "idle": page.frames = data.frames; idleReport = data; break;
+            }
+        };
+    }
+
+    // A classic worker from a blob of the page's own scripts: from file:// a page may start no
+    // worker from a file, and a module worker would not run there.
+    function startWorker() {
+        const source = "var _scriptDir;\nvar TamrinModule = " + TamrinModule.toString() + ";\n(" +
+                       programSide.toString() + ")();\n";
+        worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+        listenToWorker();
     }
 
     // The application's message box: the handler that failed waits until it is closed.
@@ -253,7 +292,6 @@
 
     function programEnded() {
         ended = true;
-        queue.length = 0;
         document.getElementById("Ended").hidden = false;
         for (const control of document.querySelectorAll(".control"))
             control.hidden = true;
@@ -296,15 +334,169 @@
         });
     }
 
-    TamrinModule({ page }).then((instance) => {
-        module = instance;
-        watchRefreshes();
-        device = measuredViewport();
-        layOutControls(device);
-        module._tamrin_open(program, systemColor("background-color", "ButtonFace"),
-                            systemColor("color", "ButtonText"));
-        watchViewport();
-        listen();
-        dispatch();
-    });
+
+    device = measuredViewport();
+    layOutControls(device);
+    startWorker();
+    worker.postMessage({ command: "open", program, controls: mirrored(),
+                         buttonFace: systemColor("background-color", "ButtonFace"),
+                         buttonText: systemColor("color", "ButtonText") });
+    watchRefreshes();
+    watchViewport();
+    listen();
+    if (checkBox)
+        checkBox.addEventListener("change", mirrorControls);
+    edit.addEventListener("input", mirrorControls);
+
+    // The program's side, the worker's script (made of this function's text): it keeps the
+    // page's messages and its controls' state as the page last sent them, which the module
+    // reads as Module.page, and hands the page everything it is to show.
+    function programSide() {
+        const Repaint = 7;
+        const queue = [];
+        let module = null;
+        let dispatching = false;
+        let refreshed = true;
+        let ended = false;
+        let controls = null;
+        let taken = 0;  // the page's messages received
+        let frames = 0;
+        let watchFrames = false;
+        let frameSeen = null;
+        let errorClosed = null;
+        let busyWaitIterations = null;
+
+        const send = (command, fields, transfer) =>
+            postMessage(Object.assign({ command }, fields), transfer || []);
+
+        const page = {
+            takeMessage: () => queue.shift(),
+            postRepaint: () => queue.push({ kind: Repaint }),
+            editText: () => controls.text,
+            eraseChecked: () => controls.checked,
+            deviceWidth: () => controls.width,
+            deviceHeight: () => controls.height,
+            displayRefreshed: () => refreshed,
+            setCaption: (caption) => send("caption", { caption }),
+            setMemoText: (text) => send("memo", { text }),
+            putRects,
+            yieldToBrowser,
+            showError: (text) => new Promise((resolve) => {
+                errorClosed = resolve;
+                send("error", { text });
+            }),
+            offerPicture: (name, bytes) => send("picture", { name, bytes }, [bytes.buffer]),
+            programEnded: () => {
+                ended = true;
+                queue.length = 0;
+                send("ended");
+            },
+            // Whether the run is to wait for the page to see the frame (frameSeen).
+            frameEnded: () => {
+                ++frames;
+                if (!watchFrames)
+                    return false;
+                module._tamrin_present_now();
+                send("frame", { frames });
+                return true;
+            },
+            frameSeen: () => new Promise((resolve) => { frameSeen = resolve; }),
+        };
+
+        // The rectangles' pixels packed one after another, handed over rather than copied.
+        function putRects(rects, rgba, width, height) {
+            const boxes = Int32Array.from(rects);
+            let size = 0;
+            for (let i = 0; i < boxes.length; i += 4)
+                size += boxes[i + 2] * boxes[i + 3] * 4;
+            const pixels = new Uint8ClampedArray(size);
+            const heap = module.HEAPU8;
+            let at = 0;
+            for (let i = 0; i < boxes.length; i += 4) {
+                const x = boxes[i], y = boxes[i + 1], rowBytes = boxes[i + 2] * 4;
+                for (let row = y; row < y + boxes[i + 3]; ++row, at += rowBytes) {
+                    const from = rgba + (row * width + x) * 4;
+                    pixels.set(heap.subarray(from, from + rowBytes), at);
+                }
+            }
+            refreshed = false;
+            send("present", { rects: boxes, pixels, width, height }, [boxes.buffer, pixels.buffer]);
+        }
+
+        // One task's turn for the worker: the page's messages are taken meanwhile.
+        const channel = new MessageChannel();
+        let wake = null;
+        channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
+        function yieldToBrowser() {
+            return new Promise((resolve) => {
+                wake = resolve;
+                channel.port2.postMessage(0);
+            });
+        }
+
+        function receive(message) {
+            ++taken;
+            if (!ended)
+                queue.push(message);
+            dispatch();
+        }
+
+        // While a handler runs, it takes the messages itself, once a frame; otherwise they are
+        // handled in order, in a task of their own.
+        function dispatch() {
+            if (dispatching || !module)
+                return;
+            if (queue.length === 0) {
+                reportIdle();
+                return;
+            }
+            dispatching = true;
+            setTimeout(() => {
+                Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true }))
+                    .then(() => {
+                        dispatching = false;
+                        dispatch();
+                    });
+            }, 0);
+        }
+
+        // Everything presented and every message handled.
+        function reportIdle() {
+            if (!ended)
+                module._tamrin_present_now();
+            send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
+        }
+
+        function open(request) {
+            TamrinModule({ page }).then((instance) => {
+                module = instance;
+                if (busyWaitIterations !== null)
+                    module._tamrin_set_busy_wait_iterations(busyWaitIterations);
+                module._tamrin_open(request.program, request.buttonFace, request.buttonText);
+                dispatch();
+            });
+        }
+
+        onmessage = ({ data }) => {
+            if (data.controls)
+                controls = data.controls;
+            switch (data.command) {
+            case "open": open(data); break;
+            case "message": receive(data.message); break;
+            case "refreshed": refreshed = true; break;
+            case "errorClosed": errorClosed(); break;
+            case "frameSeen":
+                for (const message of data.messages)
+                    receive(message);
+                frameSeen();
+                break;
+            case "watchFrames": watchFrames = data.on; break;
+            case "busyWaitIterations":
+                busyWaitIterations = data.iterations;
+                if (module)
+                    module._tamrin_set_busy_wait_iterations(data.iterations);
+                break;
+            }
+        };
+    }
 })();
