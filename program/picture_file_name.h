@@ -10,6 +10,14 @@ namespace tamrin {
 // no UTF-8 form, so the system would be handed another file's name.
 const char* WhyNoPictureFileName(std::u16string_view fileName);
 
+// Why a browser would not save a download of that name under exactly that name, or nullptr
+// when it would. Measured: Chromium puts "_" for a control or format character (bidi marks and
+// zero-width ones among them), a noncharacter and any of " * / : < > ? \ |, drops a leading and
+// a trailing ".", puts "_" for a leading "~" or space and a trailing space, and drops without a
+// word a download whose name has 245 UTF-8 bytes or more; Firefox also puts "_" for "%", a plain
+// space for other spaces, and drops line and paragraph separators.
+const char* WhyNoBrowserPictureFileName(std::u16string_view fileName);
+
 // The text, in UTF-8, of the error a picture file that cannot be created raises: its name and
 // why. A NUL in the name shows as the symbol for NUL, so that it does not cut the text short; an
 // unpaired surrogate as "?", as Qt writes one in UTF-8.

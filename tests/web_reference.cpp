@@ -4,8 +4,9 @@
 // hold it (RGBA, the see-through colour with alpha and colour 0). The run's picture files land
 // in the output folder, written by the program itself.
 //
-//   tamrin_web_reference --program tamrin|compact --size WxH --out DIR [--text T]
-//       [--erase 0|1] [--face RRGGBB] [--face-text RRGGBB] [--iterations N]
+//   tamrin_web_reference --program tamrin|compact --size WxH --out DIR
+//       [--text T | --text-utf16 HEX] [--erase 0|1] [--face RRGGBB] [--face-text RRGGBB]
+//       [--iterations N]
 //       [--at FRAME:esc | FRAME:toggle | FRAME:enter:TEXT]... [--snapshot FRAME]...
 //   tamrin_web_reference --program tamrin|compact --size WxH --out DIR --window-shot FILE.png
 //       (no run: the shown window with its controls, as the screen would show it)
@@ -86,6 +87,16 @@ FrameAction ParseAction(const std::string& what) {
     Usage("unknown action: " + what);
 }
 
+// A text no command line can carry (a NUL), as its UTF-16 code units in hex, 4 digits each.
+std::string Utf16HexToUtf8(const std::string& hex) {
+    if (hex.size() % 4 != 0)
+        Usage("--text-utf16 takes 4 hex digits a code unit");
+    QString text;
+    for (std::size_t i = 0; i < hex.size(); i += 4)
+        text += QChar(char16_t(std::stoul(hex.substr(i, 4), nullptr, 16)));
+    return text.toStdString();
+}
+
 Options ParseOptions(int argc, char* argv[]) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -102,6 +113,8 @@ Options ParseOptions(int argc, char* argv[]) {
             options.out = value;
         } else if (name == "--text") {
             options.text = value;
+        } else if (name == "--text-utf16") {
+            options.text = Utf16HexToUtf8(value);
         } else if (name == "--erase") {
             options.erase = value != "0";
         } else if (name == "--face") {

@@ -23,11 +23,13 @@ EM_JS(int, js_take_message, (int* key), {
 
 EM_JS(void, js_post_repaint, (), { Module.page.postRepaint(); });
 
-EM_JS(char16_t*, js_edit_text, (), {
+// The field's text, every UTF-16 code unit of it (a NUL included), and its length.
+EM_JS(char16_t*, js_edit_text, (int* length), {
     const text = Module.page.editText();
-    const size = (text.length + 1) * 2;
-    const pointer = _malloc(size);
-    stringToUTF16(text, pointer, size);
+    const pointer = _malloc(text.length * 2 + 2);
+    for (let i = 0; i < text.length; ++i)
+        HEAPU16[(pointer >> 1) + i] = text.charCodeAt(i);
+    HEAP32[length >> 2] = text.length;
     return pointer;
 });
 
@@ -47,8 +49,12 @@ EM_ASYNC_JS(void, js_yield_to_browser, (), { await Module.page.yieldToBrowser();
 EM_ASYNC_JS(void, js_show_error, (const char* text),
             { await Module.page.showError(UTF8ToString(text)); });
 
-EM_JS(void, js_offer_picture, (const char16_t* name, const uint8_t* bytes, size_t size),
-      { Module.page.offerPicture(UTF16ToString(name), HEAPU8.slice(bytes, bytes + size)); });
+EM_JS(void, js_offer_picture,
+      (const char16_t* name, int nameLength, const uint8_t* bytes, size_t size), {
+          const units = HEAPU16.subarray(name >> 1, (name >> 1) + nameLength);
+          Module.page.offerPicture(String.fromCharCode.apply(null, units),
+                                   HEAPU8.slice(bytes, bytes + size));
+      });
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
 EM_JS(int, js_frame_ended, (), { return Module.page.frameEnded() ? 1 : 0; });
@@ -77,8 +83,9 @@ void PostRepaint() {
 }
 
 std::u16string EditText() {
-    char16_t* text = js_edit_text();
-    std::u16string copy(text);
+    int length = 0;
+    char16_t* text = js_edit_text(&length);
+    std::u16string copy(text, std::size_t(length));
     std::free(text);
     return copy;
 }
@@ -113,7 +120,7 @@ void ShowError(const std::string& text) {
 }
 
 void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size) {
-    js_offer_picture(fileName.c_str(), bytes, size);
+    js_offer_picture(fileName.data(), int(fileName.size()), bytes, size);
 }
 
 void ProgramEnded() {

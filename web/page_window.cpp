@@ -131,8 +131,13 @@ void PageWindow::RestoreBackground() {
 }
 
 void PageWindow::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
-    // The picture file could not be handed over: the desktop's text for it.
-    if (const char* why = WhyNoPictureFileName(fileName))
+    // A name the desktop refuses, or one the browser would save under another name or not at
+    // all: the desktop's text for a file that cannot be created.
+    const char* why =
+        WhyNoPictureFileName(fileName);  // the desktop's reason first, where it has one
+    if (!why)
+        why = WhyNoBrowserPictureFileName(fileName);
+    if (why)
         throw std::runtime_error(CannotCreateFileMessage(fileName, why));
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
     OfferPicture(fileName, bytes.data(), bytes.size());

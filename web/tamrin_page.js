@@ -20,6 +20,7 @@
     const pictureList = document.getElementById("Pictures");
 
     let ended = false;
+    let failed = false;
     let device = null;  // the viewport, measured once the controls stand (measuredViewport)
     let worker = null;
     // The messages posted to the program, and its last report of having handled them all.
@@ -29,6 +30,9 @@
     let inFrame = false;
     let frameMessages = [];
     let sentControls = "";
+    // The presents not yet drawn: the display shows no more than one a refresh.
+    let heldPresents = [];
+    let drawnThisRefresh = false;
 
     const page = {
         // For tests: called at the end of every frame of a run, the canvas showing the frame;
@@ -43,6 +47,9 @@
         firstPresentMs: null,
         // The frames of the runs so far, as the program last reported them.
         frames: 0,
+        // What the program reads of the controls.
+        editText: () => edit.value,
+        eraseChecked: () => (checkBox ? checkBox.checked : true),
         // Queues a message as the user's input would, and handles it if nothing runs.
         post,
         // The canvas holds every change by the time the program reports a frame or that it is
@@ -53,7 +60,8 @@
         setBusyWaitIterations: (iterations) =>
             worker.postMessage({ command: "busyWaitIterations", iterations }),
         busyWaitMs: () => (idleReport ? idleReport.busyWaitMs : 0),
-        idle: () => idleReport !== null && idleReport.taken === posted && !inFrame,
+        idle: () => idleReport !== null && idleReport.taken === posted && !inFrame &&
+                    heldPresents.length === 0,
         putRects,
         offerPicture,
     };
@@ -159,10 +167,17 @@
     }
 
 
-    // The controls and the viewport as the program reads them.
+    // The controls and the viewport as the program reads them; a control that cannot be read
+    // fails the program where it reads it.
     function controls() {
-        return { text: edit.value, checked: checkBox ? checkBox.checked : true,
-                 width: device.width, height: device.height };
+        const now = { width: device.width, height: device.height };
+        try {
+            now.text = page.editText();
+            now.checked = page.eraseChecked();
+        } catch (error) {
+            now.failure = describe(error);
+        }
+        return now;
     }
 
     // The controls, noted as the program's copy of them.
@@ -188,8 +203,60 @@
             worker.postMessage({ command: "message", message, controls: mirrored() });
     }
 
+    // A present is drawn at once unless one was drawn since the last display refresh; then it
+    // waits for the next. A page script watching the frames sees each frame's end drawn too.
+    function present(item) {
+        if (heldPresents.length > 0 || (drawnThisRefresh && !item.atFrameEnd))
+            heldPresents.push(item);
+        else
+            draw([item]);
+    }
+
+    // The presents in order, those of one size as one (the display shows their sum).
+    function draw(items) {
+        for (let i = 0; i < items.length;) {
+            const first = items[i];
+            let end = i + 1;
+            while (end < items.length && !items[end].atFrameEnd && !first.atFrameEnd &&
+                   items[end].width === first.width && items[end].height === first.height)
+                ++end;
+            const group = items.slice(i, end);
+            const rects = joined(Int32Array, group.map((item) => item.rects));
+            const pixels = joined(Uint8ClampedArray, group.map((item) => item.pixels));
+            if (first.atFrameEnd) {
+                putPixels(rects, pixels, first.width, first.height);
+            } else {
+                page.putRects(rects, pixels, first.width, first.height);
+                drawnThisRefresh = true;
+            }
+            i = end;
+        }
+    }
+
+    function joined(Type, arrays) {
+        if (arrays.length === 1)
+            return arrays[0];
+        const all = new Type(arrays.reduce((size, array) => size + array.length, 0));
+        let at = 0;
+        for (const array of arrays) {
+            all.set(array, at);
+            at += array.length;
+        }
+        return all;
+    }
+
+    function drawHeld() {
+        const items = heldPresents;
+        heldPresents = [];
+        draw(items);
+    }
+
     // The changed rectangles (x, y, width, height each) and their pixels, one after another.
     function putRects(rects, pixels, width, height) {
+        putPixels(rects, pixels, width, height);
+    }
+
+    function putPixels(rects, pixels, width, height) {
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
@@ -208,6 +275,10 @@
 
     function frameEnded(frames) {
         page.frames = frames;
+        // The frame as the watcher is to see it, whatever the display has taken.
+        for (const item of heldPresents)
+            item.atFrameEnd = true;
+        drawHeld();
         inFrame = true;
         try {
             if (onFrame)
@@ -223,6 +294,9 @@
     // Each display refresh is the program's cue for its next present.
     function watchRefreshes() {
         const tick = () => {
+            drawnThisRefresh = false;
+            if (heldPresents.length > 0)
+                setTimeout(drawHeld, 0);  // after this refresh's own callbacks
             worker.postMessage({ command: "refreshed" });
             mirrorControls();
             followRatio();
@@ -237,7 +311,7 @@
             switch (data.command) {
             case "caption": document.title = data.caption; break;
             case "memo": if (memo) memo.value = data.text; break;
-            case "present": page.putRects(data.rects, data.pixels, data.width, data.height); break;
+            case "present": present(data); break;
             case "error":
                 showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
                 break;
@@ -245,8 +319,37 @@
             case "ended": programEnded(); break;
             case "frame": frameEnded(data.frames); break;
             case "idle": page.frames = data.frames; idleReport = data; break;
+            case "failed": moduleFailed(data); break;
             }
         };
+    }
+
+    // The module cannot go on once it has failed (its stack and its state are lost): the page
+    // says what happened and offers to start again, instead of ignoring the user's input.
+    function moduleFailed(error) {
+        if (failed)
+            return;
+        failed = true;
+        ended = true;
+        heldPresents = [];
+        const box = document.getElementById("ErrorBox");
+        const restart = document.getElementById("Restart");
+        document.getElementById("ErrorText").textContent =
+            "Tamrin has stopped: " + describe(error) + ". Start it again to go on.";
+        box.querySelector("button:not(#Restart)").hidden = true;
+        restart.hidden = false;
+        restart.addEventListener("click", () => location.reload(), { once: true });
+        // Nothing behind the box would answer: it stays, whatever closes it.
+        box.addEventListener("cancel", (event) => event.preventDefault());
+        box.addEventListener("close", () => { box.showModal(); restart.focus(); });
+        if (!box.open)
+            box.showModal();
+        restart.focus();
+    }
+
+    function describe(error) {
+        const text = String(error && error.message !== undefined ? error.message : error);
+        return text.replace(/^Aborted\((.*)\)(\.|$)[^]*$/, "$1") || "an unknown error";
     }
 
     // A classic worker from a blob of the page's own scripts: from file:// a page may start no
@@ -365,15 +468,34 @@
         let frameSeen = null;
         let errorClosed = null;
         let busyWaitIterations = null;
+        let atFrameEnd = false;
+        let failed = false;
 
         const send = (command, fields, transfer) =>
             postMessage(Object.assign({ command }, fields), transfer || []);
 
+        function readable() {
+            if (controls.failure !== undefined)
+                throw new Error(controls.failure);
+            return controls;
+        }
+
+        // Once the module has failed it is not called again; the page says so.
+        function fail(error) {
+            if (failed)
+                return;
+            failed = true;
+            ended = true;
+            queue.length = 0;
+            send("failed", { message: String(error && error.message !== undefined ?
+                                             error.message : error) });
+        }
+
         const page = {
             takeMessage: () => queue.shift(),
             postRepaint: () => queue.push({ kind: Repaint }),
-            editText: () => controls.text,
-            eraseChecked: () => controls.checked,
+            editText: () => readable().text,
+            eraseChecked: () => readable().checked,
             deviceWidth: () => controls.width,
             deviceHeight: () => controls.height,
             displayRefreshed: () => refreshed,
@@ -394,13 +516,18 @@
             // Whether the run is to wait for the page to see the frame (frameSeen).
             frameEnded: () => {
                 ++frames;
-                if (!watchFrames)
-                    return false;
-                module._tamrin_present_now();
-                send("frame", { frames });
-                return true;
+                return watchFrames;
             },
-            frameSeen: () => new Promise((resolve) => { frameSeen = resolve; }),
+            frameSeen: async () => {
+                // Once the run's stack is put aside: the present needs none of it, and a deeply
+                // nested run has little to spare.
+                await null;
+                atFrameEnd = true;
+                module._tamrin_present_now();
+                atFrameEnd = false;
+                send("frame", { frames });
+                await new Promise((resolve) => { frameSeen = resolve; });
+            },
         };
 
         // The rectangles' pixels packed one after another, handed over rather than copied.
@@ -419,8 +546,10 @@
                     pixels.set(heap.subarray(from, from + rowBytes), at);
                 }
             }
-            refreshed = false;
-            send("present", { rects: boxes, pixels, width, height }, [boxes.buffer, pixels.buffer]);
+            if (!atFrameEnd)
+                refreshed = false;
+            send("present", { rects: boxes, pixels, width, height, atFrameEnd },
+                 [boxes.buffer, pixels.buffer]);
         }
 
         // One task's turn for the worker: the page's messages are taken meanwhile.
@@ -444,7 +573,7 @@
         // While a handler runs, it takes the messages itself, once a frame; otherwise they are
         // handled in order, in a task of their own.
         function dispatch() {
-            if (dispatching || !module)
+            if (dispatching || !module || failed)
                 return;
             if (queue.length === 0) {
                 reportIdle();
@@ -452,11 +581,12 @@
             }
             dispatching = true;
             setTimeout(() => {
-                Promise.resolve(module.ccall("tamrin_dispatch", null, [], [], { async: true }))
+                Promise.resolve()
+                    .then(() => module.ccall("tamrin_dispatch", null, [], [], { async: true }))
                     .then(() => {
                         dispatching = false;
                         dispatch();
-                    });
+                    }, fail);
             }, 0);
         }
 
@@ -468,13 +598,13 @@
         }
 
         function open(request) {
-            TamrinModule({ page }).then((instance) => {
+            TamrinModule({ page, onAbort: fail }).then((instance) => {
                 module = instance;
                 if (busyWaitIterations !== null)
                     module._tamrin_set_busy_wait_iterations(busyWaitIterations);
                 module._tamrin_open(request.program, request.buttonFace, request.buttonText);
                 dispatch();
-            });
+            }).catch(fail);
         }
 
         onmessage = ({ data }) => {

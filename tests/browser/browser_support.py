@@ -49,10 +49,13 @@ const context = canvas.getContext("2d", { willReadFrequently: true });
 const checkBox = document.querySelector("#CheckBox input");
 const ended = document.getElementById("Ended");
 window.tamrinTest = { frames: 0, captures: {}, endedInRun: false };
+// Mid-run, what the run has drawn, presented now (the display takes at most one present a
+// refresh); once a run is over, the canvas as the user sees it.
 window.tamrinTest.capture = () => {
     tamrinPage.presentNow();
-    return context.getImageData(0, 0, canvas.width, canvas.height).data.slice();
+    return tamrinTest.look();
 };
+window.tamrinTest.look = () => context.getImageData(0, 0, canvas.width, canvas.height).data.slice();
 window.tamrinTest.base64 = (bytes) => {
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000)
@@ -195,7 +198,39 @@ class Browser:
         return base64.b64decode(encoded)
 
     def capture_now(self):
-        return base64.b64decode(self.js("return tamrinTest.base64(tamrinTest.capture())"))
+        """The canvas as it is, as the user sees it: nothing presented for the test."""
+        return base64.b64decode(self.js("return tamrinTest.base64(tamrinTest.look())"))
+
+    def count_offers(self):
+        """Counts the picture files the module offers, in tamrinTest.offers."""
+        self.js("""
+            tamrinTest.offers = 0;
+            const offer = tamrinPage.offerPicture;
+            tamrinPage.offerPicture = (name, bytes) => { tamrinTest.offers++; offer(name, bytes); };
+        """)
+
+    def close_error_boxes(self):
+        """Closes each error box as it comes, until the page is idle; returns their texts."""
+        texts = []
+        while True:
+            self.wait_for("document.getElementById('ErrorBox').open || tamrinPage.idle()")
+            if not self.js("return document.getElementById('ErrorBox').open"):
+                break
+            texts.append(self.js("return document.getElementById('ErrorText').textContent"))
+            self.driver.find_element("css selector", "#ErrorBox button").click()
+            self.wait_for("!document.getElementById('ErrorBox').open")
+        self.wait_until_idle()
+        return texts
+
+    def key(self, key, code, virtual_code, text=None, repeat=False):
+        """A key pressed and released as the keyboard sends it, to the focused element."""
+        down = {"type": "keyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": virtual_code, "nativeVirtualKeyCode": virtual_code,
+                "autoRepeat": repeat}
+        if text is not None:
+            down.update(text=text, unmodifiedText=text)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(down, type="keyUp"))
 
     def picture(self, name):
         encoded = self.js("const p = tamrinPage.pictures.get(arguments[0]);"
@@ -253,8 +288,10 @@ def run_reference(program, width, height, text, colors, erase=True, snapshots=()
                   actions=None, scale=1):
     """Runs the desktop program for a device size; scale is QT_SCALE_FACTOR."""
     folder = tempfile.mkdtemp(prefix="tamrin-reference-")
+    # The text as UTF-16 code units, which a command line carries even where it holds a NUL.
     command = [REFERENCE_TOOL, "--program", program, "--size", "%dx%d" % (width, height),
-               "--out", folder, "--text", text, "--erase", "1" if erase else "0",
+               "--out", folder, "--text-utf16", text.encode("utf-16-be").hex(),
+               "--erase", "1" if erase else "0",
                "--face", colors[0], "--face-text", colors[1]]
     for frame in snapshots:
         command += ["--snapshot", str(frame)]

@@ -2,6 +2,7 @@
 the page's size: the canvas mid-run and at the end, and the picture files, byte for byte; and
 what only a browser shows: loading, keys, the see-through corners, the error box, the end."""
 
+import base64
 import io
 import unittest
 
@@ -142,6 +143,20 @@ class KeysTest(BrowserTestCase):
         self.assertLess(stopped_at, FULL_RUN_FRAMES)
         self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
         self.assertTrue(self.browser.downloaded("F_0,5.bmp").startswith(b"BM"))
+
+
+class PageFocusTest(BrowserTestCase):
+    def test_esc_with_the_page_itself_focused_stops_the_run(self):
+        self.open("tamrin")
+        self.browser.prepare(iterations=REAL_PAUSE_ITERATIONS)
+        self.browser.start("tamrin", "0,5")
+        self.browser.js("document.activeElement.blur()")
+        self.assertEqual(self.browser.js("return document.activeElement === document.body"), True)
+        self.browser.wait_for("tamrinTest.frames > 20", timeout=60)
+        self.browser.key("Escape", "Escape", 27)
+        self.browser.wait_until_idle()
+        self.assertLess(self.browser.frames(), FULL_RUN_FRAMES)
+        self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
 
 
 class TransparentCornersTest(BrowserTestCase):
@@ -360,6 +375,122 @@ class ErrorBoxTest(BrowserTestCase):
         self.assert_same_run(reference)
 
 
+class FieldTextTest(BrowserTestCase):
+    """Every code unit of the field reaches the program, a NUL too (an input method or a paste
+    can put one there): the run and the error box are the desktop's, for a name the desktop
+    refuses too."""
+
+    def test_names_the_desktop_refuses(self):
+        for text in ("a\u0000/b", "0.5\u0000x", "\u0000", "a/b", "a\\b"):
+            with self.subTest(text=text):
+                self.open("tamrin")
+                self.browser.prepare()
+                self.browser.start("tamrin", text)
+                reference = support.run_reference("tamrin", WIDTH, HEIGHT, text, self.colors)
+                errors = self.browser.close_error_boxes()
+                self.assertEqual(errors, reference.errors())
+                self.assertEqual(len(errors), 1, "the picture's name is refused")
+                self.assert_same_run(reference)
+
+
+class PictureNameTest(BrowserTestCase):
+    """The browser saves the picture under the name the page shows, or the page says why not."""
+
+    def offered_link(self, name):
+        return self.browser.js("""
+            const link = [...document.querySelectorAll("#Pictures a")]
+                .find((a) => a.download === arguments[0]);
+            return link ? [link.textContent, link.children.length, link.href] : null;
+        """, name)
+
+    def test_names_the_browser_would_change_or_drop_get_the_error_box(self):
+        cases = [
+            # typed text, part of the reason
+            ("0:5", "cannot hold"), ("0*5", "cannot hold"), ("0?5", "cannot hold"),
+            ('0"5', "cannot hold"), ("0<5", "cannot hold"), ("0>5", "cannot hold"),
+            ("0|5", "cannot hold"), ("5%", "cannot hold"), ("0\t5", "control or format"),
+            ("0\u00015", "control or format"), ("0\u202e5", "control or format"),
+            ("0\u200b5", "control or format"), ("0\u00a05", "space other than"),
+            ("x" * 239, "File name too long"),
+        ]
+        for text, reason in cases:
+            with self.subTest(text=text):
+                self.open("tamrin")
+                self.browser.prepare(actions={1: ("esc",)})
+                self.browser.start("tamrin", text)
+                errors = self.browser.close_error_boxes()
+                name = "F_" + text + ".bmp"
+                self.assertEqual(len(errors), 1, errors)
+                self.assertTrue(errors[0].startswith('Cannot create file "%s". ' % name), errors[0])
+                self.assertIn(reason, errors[0])
+                self.assertEqual(self.browser.picture_names(), [])
+                self.assertIsNone(self.offered_link(name))
+                self.assertEqual(list(self.browser.downloads.iterdir()), [])
+
+    def test_unusual_names_are_downloaded_under_exactly_the_name_shown(self):
+        texts = ["0~5", "эллипс", "a .b", "&lt;i&gt;x", "[]{}'&;#!$=+@^`", "\U0001f600",
+                 "\u3000", "x" * 238]
+        for text in texts:
+            with self.subTest(text=text):
+                self.open("tamrin")
+                self.browser.prepare(actions={1: ("esc",)})
+                self.browser.start("tamrin", text)
+                self.browser.wait_until_idle()
+                name = "F_" + text + ".bmp"
+                self.assertEqual(self.browser.picture_names(), [name])
+                # The link reads the name as typed, markup and all.
+                self.assertEqual(self.offered_link(name)[:2], [name, 0])
+                self.assertEqual(self.browser.downloaded(name), self.browser.picture(name))
+                self.assertEqual(sorted(p.name for p in self.browser.downloads.iterdir()), [name])
+
+    def test_the_link_holds_the_latest_picture_of_its_name(self):
+        self.open("tamrin")
+        self.browser.prepare(actions={1: ("esc",)})
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        self.browser.prepare(actions={3000: ("esc",)})
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        self.assertEqual(self.browser.js("return document.querySelectorAll('#Pictures a').length"),
+                         1)
+        fetched = self.browser.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch(document.querySelector("#Pictures a").href)
+                .then((response) => response.arrayBuffer())
+                .then((bytes) => done(tamrinTest.base64(new Uint8Array(bytes))),
+                      (error) => done("failed: " + error));
+        """)
+        self.assertFalse(fetched.startswith("failed"), fetched)
+        self.assertEqual(base64.b64decode(fetched), self.browser.picture("F_0,5.bmp"))
+
+
+class PresentTest(BrowserTestCase):
+    """The canvas takes at most one present a display refresh: a count, not a time."""
+
+    def test_no_two_presents_of_a_run_in_one_refresh(self):
+        self.open("tamrin")
+        self.browser.prepare()
+        self.browser.js("""
+            tamrinTest.refreshes = 0;
+            const tick = () => { tamrinTest.refreshes++; requestAnimationFrame(tick); };
+            requestAnimationFrame(tick);
+            tamrinTest.presents = [];
+            const put = tamrinPage.putRects;
+            tamrinPage.putRects = (...parts) => {
+                tamrinTest.presents.push(tamrinTest.refreshes);
+                put(...parts);
+            };
+        """)
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        self.assert_same_run(support.run_reference("tamrin", WIDTH, HEIGHT, "0,5", self.colors))
+        presents = self.browser.js("return tamrinTest.presents")
+        in_one_refresh = sum(1 for a, b in zip(presents, presents[1:]) if a == b)
+        self.assertGreater(len(presents), 2)
+        # Once the loop is over: the run's last frame and the final composition's repaint.
+        self.assertLessEqual(in_one_refresh, 2, "%d presents" % len(presents))
+
+
 class Button2Test(BrowserTestCase):
     def test_button2_during_a_run_ends_the_page_after_the_picture(self):
         self.open("tamrin")
@@ -374,6 +505,103 @@ class Button2Test(BrowserTestCase):
         self.assertEqual(self.browser.downloaded("F_0,5.bmp"), expected["F_0,5.bmp"])
         self.assertTrue(self.browser.driver.find_element(By.ID, "Ended").is_displayed())
         self.assertFalse(self.browser.driver.find_element(By.ID, "surface").is_displayed())
+        # The window's controls are gone: the keyboard reaches the link that starts it again.
+        reached = set()
+        for _ in range(12):
+            self.browser.key("Tab", "Tab", 9)
+            reached.add(self.browser.js(
+                "const e = document.activeElement;"
+                "return e === document.body ? 'BODY' : e.id || e.textContent || e.tagName;"))
+        self.assertEqual(reached - {"BODY"}, {"Start it again"})
+
+
+def enter_key(repeat):
+    """An Enter key-down as the keyboard sends it; repeat: one of a held key's repeats."""
+    return {"type": "keyDown", "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
+            "nativeVirtualKeyCode": 13, "text": "\r", "unmodifiedText": "\r",
+            "autoRepeat": repeat}
+
+
+class NestedRunsTest(BrowserTestCase):
+    """Enter during a run starts a run inside it, as deep as the user keeps pressing it."""
+
+    LEVELS = 120
+
+    def test_nested_starts_by_message_as_the_desktop(self):
+        self.open("tamrin")
+        actions = {10 * level: ("enter", "0,5") for level in range(1, self.LEVELS + 1)}
+        reference = self.run_both("tamrin", "0,5", snapshots=[605, 1250, 4000], actions=actions)
+        self.assert_same_run(reference, [605, 1250, 4000])
+
+    def test_a_held_enter_nests_a_run_at_every_repeat(self):
+        self.open("tamrin")
+        # A pause far longer than the desktop's, so that no run ends between two repeats.
+        self.browser.prepare(iterations=10 * REAL_PAUSE_ITERATIONS)
+        self.browser.count_offers()
+        field = self.browser.driver.find_element(By.ID, "Edit1")
+        field.click()
+        field.send_keys("0,5")
+        for press in range(self.LEVELS):
+            self.browser.driver.execute_cdp_cmd("Input.dispatchKeyEvent", enter_key(press > 0))
+        self.browser.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": "keyUp", "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13})
+        # Every repeat has been taken by the innermost run when it draws a frame again.
+        self.browser.js("tamrinTest.framesAfterKeys = tamrinTest.frames")
+        self.browser.wait_for("tamrinTest.frames > tamrinTest.framesAfterKeys + 2", timeout=120)
+        self.assertEqual(self.browser.js("return tamrinTest.offers"), 0, "a run ended early")
+        field.send_keys(Keys.ESCAPE)
+        self.browser.wait_until_idle()
+        # Esc ends the innermost run and with it every run it was nested in, each with its file.
+        self.assertEqual(self.browser.js("return tamrinTest.offers"), self.LEVELS)
+        self.assertEqual(self.browser.picture_names(), ["F_0,5.bmp"])
+        self.assertEqual(self.browser.severe_log(), [])
+        # The page goes on as before.
+        reference = self.run_both("tamrin", "0,5")
+        self.assert_same_run(reference)
+
+
+class ModuleFailureTest(BrowserTestCase):
+    """A module that fails says so in the error box and offers to start again."""
+
+    def assert_stopped_box(self, cause):
+        self.browser.wait_for("document.getElementById('ErrorBox').open", timeout=120)
+        text = self.browser.driver.find_element(By.ID, "ErrorText").text
+        self.assertTrue(text.startswith("Tamrin has stopped: "), text)
+        self.assertIn(cause, text)
+        restart = self.browser.driver.find_element(By.ID, "Restart")
+        self.assertTrue(restart.is_displayed())
+        self.assertFalse(self.browser.driver.find_element(
+            By.CSS_SELECTOR, "#ErrorBox button:not(#Restart)").is_displayed())
+        # Esc does not close it: behind it, nothing would answer.
+        self.browser.driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+        self.assertTrue(self.browser.js("return document.getElementById('ErrorBox').open"))
+        self.assertEqual(self.browser.driver.switch_to.active_element, restart)
+        return restart
+
+    def test_a_failure_is_shown_and_the_page_starts_again(self):
+        for program in ("tamrin", "compact"):
+            with self.subTest(program):
+                self.open(program)
+                self.browser.prepare()
+                self.browser.js("tamrinPage.editText = () => { throw new Error('forced failure'); }")
+                self.browser.start(program, "0,5")
+                self.assert_stopped_box("forced failure").click()
+                self.browser.wait_for("window.tamrinPage && tamrinPage.firstPresentMs !== null "
+                                      "&& tamrinPage.idle()", timeout=60)
+                self.colors = support.face_colors(self.browser)
+                reference = self.run_both(program, "0,5")
+                self.assert_same_run(reference)
+
+    def test_nesting_beyond_the_browsers_call_stack_is_reported(self):
+        self.open("tamrin")
+        levels = 20000
+        self.browser.prepare(actions={frame: ("enter", "0,5") for frame in range(1, levels + 1)})
+        self.browser.start("tamrin", "0,5")
+        self.assert_stopped_box("call stack")
+        # One level a frame: the frames count the levels it reached; the desktop reaches about
+        # 3,000 on an 8 MiB stack.
+        self.assertGreater(self.browser.frames(), 400)
+        self.assertLess(self.browser.frames(), levels)
 
 
 class OffThePageThreadTest(BrowserTestCase):
