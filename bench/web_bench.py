@@ -93,7 +93,7 @@ def spread(values):
 
 
 def main():
-    web_dir = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE_DIR / "build-web") / "web"
+    web_dir = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else SOURCE_DIR / "build-web") / "page"
     runs = int(os.environ.get("RUNS", "5"))
     driver = browser()
     try:

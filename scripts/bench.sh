@@ -96,7 +96,7 @@ echo
     "$results"
 
 # The web pages, where they are built (scripts/setup.sh web or test) and chromium is installed.
-if [ -f "$source_dir/build-web/web/tamrin.html" ] && [ -x /usr/bin/chromium ]; then
+if [ -f "$source_dir/build-web/page/tamrin.html" ] && [ -x /usr/bin/chromium ]; then
     echo
     echo "== Web pages in headless Chromium"
     RUNS="$repeats" /usr/bin/python3 "$source_dir/bench/web_bench.py" "$source_dir/build-web"

@@ -8,6 +8,8 @@
 //       [--text T | --text-utf16 HEX] [--erase 0|1] [--face RRGGBB] [--face-text RRGGBB]
 //       [--iterations N]
 //       [--at FRAME:esc | FRAME:toggle | FRAME:enter:TEXT]... [--snapshot FRAME]...
+//   tamrin_web_reference --program tamrin|compact --size WxH --out DIR --window-shot FILE.png
+//       (no run: the shown window with its controls, as the screen would show it)
 //   tamrin_web_reference --colors      (prints the offscreen platform's own system colours)
 //
 // Device size: with QT_SCALE_FACTOR=2 in the environment, the window is half of it in logical
@@ -60,6 +62,7 @@ struct Options {
     long iterations = 0;
     std::map<int, FrameAction> actions;
     std::set<int> snapshots;
+    std::string windowShot;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
@@ -126,6 +129,8 @@ Options ParseOptions(int argc, char* argv[]) {
                 Usage("--at is FRAME:ACTION");
             options.actions[std::stoi(value.substr(0, colon))] =
                 ParseAction(value.substr(colon + 1));
+        } else if (name == "--window-shot") {
+            options.windowShot = value;
         } else if (name == "--snapshot") {
             options.snapshots.insert(std::stoi(value));
         } else {
@@ -239,6 +244,8 @@ int Run(const Options& options) {
     if (window.form->ClientWidth() != options.width ||
         window.form->ClientHeight() != options.height)
         Usage("the window is not the screen's size");
+    if (!options.windowShot.empty())
+        return window.form->grab().save(QString::fromStdString(options.windowShot)) ? 0 : 1;
 
     FrameScript script(*window.form);
     for (const auto& [frame, action] : options.actions)

@@ -6,8 +6,9 @@ set(TAMRIN_WEB_BUILD_DIR "" CACHE PATH
 
 # One ctest entry per group of browser tests, each with a browser of its own.
 set(browser_test_groups PageLoadTest RunExactnessTest CompactRunTest KeysTest
-    TransparentCornersTest DevicePixelRatioTest ErrorBoxTest Button2Test NestedRunsTest
-    ModuleFailureTest FieldTextTest PictureNameTest PresentTest PageFocusTest)
+    TransparentCornersTest DevicePixelRatioTest ViewportTest PhoneAndTabletTest ExplanationTest
+    ErrorBoxTest Button2Test NestedRunsTest ModuleFailureTest FieldTextTest PictureNameTest
+    PresentTest PageFocusTest)
 set(browser_test_dir ${CMAKE_CURRENT_SOURCE_DIR}/browser)
 # Debian's interpreter, which has Debian's selenium and PIL, whatever python3 comes first.
 find_program(TAMRIN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -18,7 +19,7 @@ foreach(group ${browser_test_groups})
             COMMAND ${TAMRIN_DEBIAN_PYTHON} -m unittest -v browser_test.${group}
             WORKING_DIRECTORY ${browser_test_dir})
         set_tests_properties(BrowserTest.${group} PROPERTIES
-            ENVIRONMENT "TAMRIN_WEB_PAGE_DIR=${TAMRIN_WEB_BUILD_DIR}/web;TAMRIN_WEB_REFERENCE=$<TARGET_FILE:tamrin_web_reference>"
+            ENVIRONMENT "TAMRIN_WEB_PAGE_DIR=${TAMRIN_WEB_BUILD_DIR}/page;TAMRIN_WEB_REFERENCE=$<TARGET_FILE:tamrin_web_reference>"
             TIMEOUT 900)
     else()
         add_test(NAME BrowserTest.${group}

@@ -23,7 +23,7 @@
     let refreshed = true;
     let ended = false;
     let failed = false;
-    let device = measuredViewport();
+    let device = null;  // the viewport, measured once the controls stand (measuredViewport)
     let rgbaView = null;  // an ImageData over the module's RGBA pixels, made again as they move
 
     const page = {
@@ -59,11 +59,62 @@
     };
     window.tamrinPage = page;
 
+    // Safari on iOS draws no canvas of more device pixels than this.
+    const MaxCanvasPixels = 16777216;
+
+    // The viewport's size in CSS pixels and in the device pixels of the window's framebuffer.
     function measuredViewport() {
         const box = document.getElementById("viewport").getBoundingClientRect();
-        const ratio = window.devicePixelRatio || 1;
-        return { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio),
-                 cssWidth: box.width, cssHeight: box.height };
+        return framebufferFor(box.width, box.height, window.devicePixelRatio || 1);
+    }
+
+    // The framebuffer covers the viewport: its device pixels as the browser counts them where it
+    // can (exact), at a lower ratio where a canvas could not hold them all.
+    function framebufferFor(cssWidth, cssHeight, ratio, exact) {
+        let width = exact ? exact.width : Math.round(cssWidth * ratio);
+        let height = exact ? exact.height : Math.round(cssHeight * ratio);
+        if (width * height > MaxCanvasPixels) {
+            ratio *= Math.sqrt(MaxCanvasPixels / (width * height));
+            width = Math.floor(cssWidth * ratio);
+            height = Math.floor(cssHeight * ratio);
+        }
+        return { width, height, cssWidth, cssHeight, ratio, browserRatio: window.devicePixelRatio || 1 };
+    }
+
+    // The controls stand at the desktop's positions; where the viewport is smaller than they
+    // reach, the window's layout is scaled down to fit, so that all of it shows without panning
+    // (a phone's browser would otherwise widen its layout viewport to hold them).
+    const windowBox = document.getElementById("Window");
+    function layOutControls(viewport) {
+        let right = 1, bottom = 1;
+        for (const control of windowBox.querySelectorAll(":scope > .control:not(#Pictures)")) {
+            right = Math.max(right, control.offsetLeft + control.offsetWidth);
+            bottom = Math.max(bottom, control.offsetTop + control.offsetHeight);
+        }
+        const scale = Math.min(1, viewport.cssWidth / right, viewport.cssHeight / bottom);
+        windowBox.style.width = viewport.cssWidth / scale + "px";
+        windowBox.style.height = viewport.cssHeight / scale + "px";
+        windowBox.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
+    }
+
+    // The window follows the viewport, as a maximised window follows its screen.
+    // Browser zoom may keep the device pixels and change only the CSS ones: the canvas is then
+    // shown at its new CSS size, with no new framebuffer.
+    function follow(next) {
+        layOutControls(next);
+        const resized = next.width !== device.width || next.height !== device.height;
+        device = next;
+        if (page.firstPresentMs !== null)
+            fitCanvas();
+        if (resized)
+            post({ kind: Kind.Resize });
+    }
+
+    // The canvas covers the viewport; a framebuffer of an earlier size keeps its own scale.
+    function fitCanvas() {
+        const width = canvas.width, height = canvas.height;
+        canvas.style.width = (device.width === width ? device.cssWidth : width / device.ratio) + "px";
+        canvas.style.height = (device.height === height ? device.cssHeight : height / device.ratio) + "px";
     }
 
     // The viewport's size in device pixels, exactly where the browser can say it.
@@ -72,29 +123,39 @@
             const entry = entries[0];
             const cssBox = entry.contentBoxSize && entry.contentBoxSize[0];
             const deviceBox = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-            const next = measuredViewport();
-            if (cssBox) {
-                next.cssWidth = cssBox.inlineSize;
-                next.cssHeight = cssBox.blockSize;
-            }
+            const measured = measuredViewport();
+            const cssWidth = cssBox ? cssBox.inlineSize : measured.cssWidth;
+            const cssHeight = cssBox ? cssBox.blockSize : measured.cssHeight;
             // The browser's own count, unless it contradicts the ratio (an emulated one).
             const ratio = window.devicePixelRatio || 1;
             const agrees = (pixels, css) => Math.abs(pixels - css * ratio) <= 1;
-            if (deviceBox && agrees(deviceBox.inlineSize, next.cssWidth) &&
-                agrees(deviceBox.blockSize, next.cssHeight)) {
-                next.width = deviceBox.inlineSize;
-                next.height = deviceBox.blockSize;
-            }
-            if (next.width === device.width && next.height === device.height)
-                return;
-            device = next;
-            post({ kind: Kind.Resize });
+            const exact = deviceBox && agrees(deviceBox.inlineSize, cssWidth) &&
+                          agrees(deviceBox.blockSize, cssHeight)
+                ? { width: deviceBox.inlineSize, height: deviceBox.blockSize } : null;
+            follow(framebufferFor(cssWidth, cssHeight, ratio, exact));
         });
         try {
             observer.observe(document.getElementById("viewport"), { box: "device-pixel-content-box" });
         } catch (error) {
             observer.observe(document.getElementById("viewport"));
         }
+        watchRatio();
+    }
+
+    // A new devicePixelRatio alone (browser zoom, another screen) resizes no element: a query
+    // for the present ratio says when it stops holding, and is made again for the new one.
+    // Chromium's emulated ratios change no query's result: each display frame looks too.
+    function watchRatio() {
+        const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+        query.addEventListener("change", () => {
+            watchRatio();
+            followRatio();
+        }, { once: true });
+    }
+
+    function followRatio() {
+        if (device && (window.devicePixelRatio || 1) !== device.browserRatio)
+            follow(measuredViewport());
     }
 
     function post(message) {
@@ -153,8 +214,7 @@
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
-            canvas.style.width = (device.width === width ? device.cssWidth : width / devicePixelRatio) + "px";
-            canvas.style.height = (device.height === height ? device.cssHeight : height / devicePixelRatio) + "px";
+            fitCanvas();
             rgbaView = null;
         }
         const buffer = module.HEAPU8.buffer;
@@ -183,6 +243,7 @@
     function watchRefreshes() {
         const tick = () => {
             refreshed = true;
+            followRatio();
             if (!ended)
                 requestAnimationFrame(tick);
         };
@@ -270,6 +331,7 @@
         module = instance;
         watchRefreshes();
         device = measuredViewport();
+        layOutControls(device);
         module._tamrin_open(program, systemColor("background-color", "ButtonFace"),
                             systemColor("color", "ButtonText"));
         watchViewport();

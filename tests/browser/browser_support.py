@@ -20,7 +20,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
-PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "web"))
+PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "page"))
 REFERENCE_TOOL = os.environ.get("TAMRIN_WEB_REFERENCE",
                                 str(SOURCE_DIR / "build" / "tests" / "tamrin_web_reference"))
 for needed in (PAGE_DIR / "tamrin.html", pathlib.Path(REFERENCE_TOOL)):
@@ -102,17 +102,32 @@ class Browser:
     def quit(self):
         self.driver.quit()
 
-    def open(self, url, width=1024, height=768, ratio=1):
+    def open(self, url, width=1024, height=768, ratio=1, mobile=False):
         """Opens the page on a viewport of width x height CSS pixels at devicePixelRatio
-        ratio, with an empty download folder; returns once the module has presented."""
+        ratio, with an empty download folder; returns once the module has presented. Mobile:
+        as a phone's or tablet's browser, with its viewport rules and a touch screen."""
         self.clear_downloads()
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        self.emulate(width, height, ratio, mobile)
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": mobile, "maxTouchPoints": 5})
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {
             "behavior": "allow", "downloadPath": str(self.downloads)})
         self.driver.get(url)
         self.wait_for("window.tamrinPage && tamrinPage.firstPresentMs !== null && tamrinPage.idle()",
                       timeout=30)
+
+    def emulate(self, width, height, ratio=1, mobile=False):
+        """The viewport's CSS size and devicePixelRatio, as a resize or a new screen makes them."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+
+    def tap(self, selector):
+        """A finger's tap at the middle of the element, as the touch screen reports it."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
 
     def js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
@@ -288,6 +303,22 @@ def run_reference(program, width, height, text, colors, erase=True, snapshots=()
     subprocess.run(command, env=environment, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=PATIENCE_S)
     return Reference(folder)
+
+
+def window_shot(program, width, height, colors):
+    """The desktop window with its controls as a screen of that size shows it, before any run:
+    a PIL image."""
+    from PIL import Image
+
+    folder = tempfile.mkdtemp(prefix="tamrin-window-")
+    shot = os.path.join(folder, "window.png")
+    environment = dict(os.environ)
+    environment.pop("QT_QPA_PLATFORM", None)
+    subprocess.run([REFERENCE_TOOL, "--program", program, "--size", "%dx%d" % (width, height),
+                    "--out", folder, "--face", colors[0], "--face-text", colors[1],
+                    "--window-shot", shot], env=environment, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=PATIENCE_S)
+    return Image.open(shot).convert("RGB")
 
 
 def differences(actual, expected, width):

@@ -31,8 +31,8 @@ class BrowserTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
 
-    def open(self, program, ratio=1, width=WIDTH, height=HEIGHT, url=None):
-        self.browser.open(url or support.page_url(program), width, height, ratio)
+    def open(self, program, ratio=1, width=WIDTH, height=HEIGHT, url=None, mobile=False):
+        self.browser.open(url or support.page_url(program), width, height, ratio, mobile)
         self.colors = support.face_colors(self.browser)
 
     def run_both(self, program, text, erase=True, snapshots=(), actions=None, ratio=1):
@@ -76,6 +76,12 @@ class PageLoadTest(BrowserTestCase):
                         reference = self.run_both(program, "0,5")
                         self.assert_same_run(reference)
                         self.assertEqual(self.browser.severe_log(), [])
+
+
+    def test_the_page_folder_holds_the_page_and_nothing_else(self):
+        files = sorted(path.name for path in support.PAGE_DIR.iterdir())
+        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png",
+                                 "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"])
 
 
 class RunExactnessTest(BrowserTestCase):
@@ -187,6 +193,170 @@ class DevicePixelRatioTest(BrowserTestCase):
         self.assertEqual(css_size, [WIDTH, HEIGHT])
         reference = self.run_both("tamrin", "0,5", snapshots=[2000], ratio=2)
         self.assert_same_run(reference, [2000])
+
+
+class ViewportTest(BrowserTestCase):
+    """The window follows the viewport as a maximised window follows its screen: a new size,
+    of one side too, and a new devicePixelRatio alone."""
+
+    def test_new_sizes_and_ratios(self):
+        self.open("tamrin")
+        # css width, css height, ratio; the last as browser zoom makes it: fewer CSS pixels at a
+        # higher ratio, the same device pixels
+        for width, height, ratio in ((900, 768, 1), (900, 700, 1), (900, 700, 2),
+                                     (900, 700, 1.5), (675, 525, 2)):
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.browser.emulate(width, height, ratio)
+                self.browser.wait_for("tamrinPage.idle()")
+                shown = "(() => { const c = document.getElementById('surface');" \
+                        "const r = c.getBoundingClientRect();" \
+                        "return [c.width, c.height, r.width, r.height].join(); })()"
+                expected = "%d,%d,%d,%d" % (round(width * ratio), round(height * ratio),
+                                            width, height)
+                # The page follows within a few display frames; a hang ends the wait.
+                self.browser.wait_for("%s === '%s'" % (shown, expected), timeout=60)
+        # And the run is the desktop's on a screen of that size and scale.
+        self.browser.prepare(snapshots=[2000])
+        self.browser.start("tamrin", "0,5")
+        self.browser.wait_until_idle()
+        reference = support.run_reference("tamrin", 1350, 1050, "0,5", self.colors,
+                                          snapshots=[2000], scale=2)
+        self.assert_same_run(reference, [2000])
+
+
+class PhoneAndTabletTest(BrowserTestCase):
+    """A phone's and a tablet's browser, upright and on its side: the whole window shows at the
+    first zoom, without panning, the canvas holds the device pixels, and every control works by
+    touch."""
+
+    DEVICES = [(390, 844, 3), (844, 390, 3), (768, 1024, 2)]
+
+    def assert_all_in_view(self, width, height):
+        self.assertEqual(self.browser.js("return [innerWidth, innerHeight, visualViewport.scale]"),
+                         [width, height, 1], "the layout viewport at the first zoom")
+        outside = self.browser.js("""
+            const [width, height] = arguments;
+            return [...document.querySelectorAll(".control, #surface")].filter((element) => {
+                const r = element.getBoundingClientRect();
+                return r.left < 0 || r.top < 0 || r.right > width + 0.5 || r.bottom > height + 0.5;
+            }).map((element) => element.id);
+        """, width, height)
+        self.assertEqual(outside, [], "controls out of view")
+
+    def test_the_window_in_view_and_its_controls_by_touch(self):
+        for width, height, ratio in self.DEVICES:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open("tamrin", ratio, width, height, mobile=True)
+                self.assert_all_in_view(width, height)
+                self.assertEqual(self.browser.canvas_size(),
+                                 (width * ratio, height * ratio))
+
+                self.browser.prepare()
+                self.browser.tap("#CheckBox input")
+                self.assertFalse(self.browser.js("return document.querySelector('#CheckBox input')"
+                                                 ".checked"), "the check box after a tap")
+                self.browser.tap("#Edit1")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Edit1")
+                self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "0,5"})
+                self.browser.tap("#Button1")
+                self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
+                self.browser.wait_until_idle()
+                # The run (Стирать off) as the desktop's on a screen of the device's size.
+                reference = support.run_reference("tamrin", width * ratio, height * ratio, "0,5",
+                                                  self.colors, erase=False, scale=ratio)
+                self.assert_same_run(reference)
+                self.browser.tap("#Memo")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Memo")
+                self.browser.tap("#Button2")
+                self.browser.wait_for("!document.getElementById('Ended').hidden", timeout=60)
+
+    def test_the_compact_window_by_touch(self):
+        for width, height, ratio in self.DEVICES:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open("compact", ratio, width, height, mobile=True)
+                self.assert_all_in_view(width, height)
+                self.browser.prepare()
+                self.browser.tap("#Edit1")
+                self.assertEqual(self.browser.js("return document.activeElement.id"), "Edit1")
+                self.browser.driver.execute_cdp_cmd("Input.insertText", {"text": "-0.3"})
+                self.browser.tap("#Button1")
+                self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
+                self.browser.wait_until_idle()
+                self.assertEqual(self.browser.frames(), FULL_RUN_FRAMES)
+
+    def test_the_canvas_never_holds_more_than_a_phone_draws(self):
+        # 2560 x 1440 at ratio 3 would be 33 million device pixels.
+        self.open("tamrin", 3, 2560, 1440, mobile=True)
+        width, height = self.browser.canvas_size()
+        self.assertLessEqual(width * height, 16_777_216)
+        self.assertGreater(width * height, 16_000_000)
+        self.assertAlmostEqual(width / height, 2560 / 1440, places=2)
+        self.assertEqual(self.browser.js("return document.getElementById('surface')"
+                                         ".getBoundingClientRect().width"), 2560)
+
+
+class ExplanationTest(BrowserTestCase):
+    """The explanation panel as the desktop draws it, from the same fonts: the frames pixel for
+    pixel, and the memo's text in the same lines, broken at the same words.
+
+    The text itself is compared by its lines of ink, not pixel for pixel: the browser and Qt
+    rasterise the same font file with their own hinting and antialiasing, so a glyph's edge may
+    fall a pixel apart. A line's top and bottom may therefore differ by 1 pixel and its ink's
+    left and right ends by 2; a line spacing 1 pixel off moves the last of the 36 lines by 35,
+    and a word broken elsewhere moves a line's end by a word's width (20 pixels and more)."""
+
+    SIZE = (1280, 1024)
+
+    @staticmethod
+    def ink_lines(image, box):
+        """The text's lines in the box (left, top, right, bottom): each line's top and bottom
+        row and its ink's leftmost and rightmost column, from the blue text on yellow."""
+        left, top, right, bottom = box
+        pixels = image.load()
+
+        def ink(x, y):
+            red, green, blue = pixels[x, y]
+            return blue - red > 64 and blue - green > 64
+
+        lines = []
+        for y in range(top, bottom):
+            columns = [x for x in range(left, right) if ink(x, y)]
+            if not columns:
+                continue
+            if lines and y - lines[-1][1] <= 3:  # a gap of a few rows is inside a line
+                line = lines[-1]
+                lines[-1] = (line[0], y, min(line[2], columns[0]), max(line[3], columns[-1]))
+            else:
+                lines.append((y, y, columns[0], columns[-1]))
+        return lines
+
+    def test_the_panel_as_on_the_desktop(self):
+        from PIL import Image
+
+        self.open("tamrin", width=self.SIZE[0], height=self.SIZE[1])
+        desktop = support.window_shot("tamrin", *self.SIZE, self.colors)
+        page = Image.open(io.BytesIO(self.browser.driver.get_screenshot_as_png())).convert("RGB")
+        panel, memo = (self.browser.js(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom];", name) for name in ("Panel1", "Memo"))
+        self.assertEqual(panel, [744, 0, 1009, 737], "the panel's place")
+        # The memo's text area: inside its 1-pixel frame and 4 pixels of margin.
+        text_box = (memo[0] + 5, memo[1] + 5, memo[2] - 5, memo[3] - 5)
+
+        page_lines = self.ink_lines(page, text_box)
+        desktop_lines = self.ink_lines(desktop, text_box)
+        self.assertEqual(len(page_lines), len(desktop_lines), "lines of text")
+        for number, (ours, theirs) in enumerate(zip(page_lines, desktop_lines)):
+            with self.subTest(line=number):
+                self.assertLessEqual(abs(ours[0] - theirs[0]), 1, "top: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[1] - theirs[1]), 1, "bottom: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[2] - theirs[2]), 2, "left: %s, desktop %s" % (ours, theirs))
+                self.assertLessEqual(abs(ours[3] - theirs[3]), 2, "right: %s, desktop %s" % (ours, theirs))
+
+        differing = [(x, y) for y in range(panel[1], panel[3]) for x in range(panel[0], panel[2])
+                     if not (text_box[0] <= x < text_box[2] and text_box[1] <= y < text_box[3])
+                     and page.getpixel((x, y)) != desktop.getpixel((x, y))]
+        self.assertEqual(differing[:10], [], "frames and margins: %d pixels differ" % len(differing))
 
 
 class ErrorBoxTest(BrowserTestCase):
