@@ -1,5 +1,9 @@
 #include "extended.h"
 
+#if TAMRIN_BINARY128_SINE
+#include "binary128_sine.h"
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +16,22 @@ namespace tamrin {
 
 #if TAMRIN_HARDWARE_EXTENDED
 
+// The desktop's numbers are glibc's cosl and sinl; binary128's, rounded once, agree with them where
+// the C library's own do not.
 Extended Cos(Extended value) {
+#if TAMRIN_BINARY128_SINE
+    return Binary128Cos(value);
+#else
     return std::cos(value);
+#endif
 }
 
 Extended Sin(Extended value) {
+#if TAMRIN_BINARY128_SINE
+    return Binary128Sin(value);
+#else
     return std::sin(value);
+#endif
 }
 
 Extended FromLongDouble(long double value) {

@@ -13,6 +13,11 @@
 #include <cstdint>
 #include <string_view>
 
+// The x87 computes in extended precision only while its precision control says 64 bits: so it
+// does on a process's main thread, on Linux and on Windows, where the figure is computed. A
+// thread that Windows starts has 53 bits, and would round every Extended value to a double
+// without a sign: a thread that computes them must set the control word first (_controlfp
+// with _PC_64 on Windows). The programs compute on their one thread.
 #if LDBL_MANT_DIG == 64
 #define TAMRIN_HARDWARE_EXTENDED 1
 #else

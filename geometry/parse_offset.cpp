@@ -61,13 +61,33 @@ NumberForm ClassifyNumber(std::string_view text) {
 }
 
 // The C library's reader in the "C" locale: Qt switches the process to the user's locale,
-// whose decimal separator may be a comma.
+// and a Windows process may be in one too; its decimal separator may be a comma.
+#if defined(_WIN32)
+// Windows' C library has no reader that takes a locale: the process's numeric locale is "C" for
+// the call and is then put back. Nothing else runs meanwhile, as the programs have one thread.
+long double ReadInTheCLocale(const std::string& text) {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    std::setlocale(LC_NUMERIC, "C");
+    errno = 0;
+    const long double value = std::strtold(text.c_str(), nullptr);
+    const int error = errno;
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    errno = error;
+    return value;
+}
+#else
+long double ReadInTheCLocale(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+    errno = 0;
+    return strtold_l(text.c_str(), nullptr, cLocale);
+}
+#endif
+
 // An overflow of the platform's long double is one of the extended format too, as both have
 // the same exponent range.
 Extended ReadExtended(const std::string& text) {
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    errno = 0;
-    const long double value = strtold_l(text.c_str(), nullptr, cLocale);
+    const long double value = ReadInTheCLocale(text);
     if (errno == ERANGE && std::isinf(value))
         throw FloatingPointOverflow();
     return ExtendedFromDecimal(text, value);

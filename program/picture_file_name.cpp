@@ -156,6 +156,36 @@ const char* WhyNoBrowserPictureFileName(std::u16string_view fileName) {
 
 namespace tamrin {
 
+namespace {
+
+bool HasControlCharacter(std::u16string_view text) {
+    for (const char16_t unit : text) {
+        if (unit < 0x20)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* WhyNoWindowsPictureFileName(std::u16string_view fileName) {
+    if (fileName.find_first_of(u"/\\") != std::u16string_view::npos)
+        return "A file name cannot hold \"/\" or \"\\\": it would name a file in another folder.";
+    if (fileName.find(u':') != std::u16string_view::npos)
+        return "A file name on Windows cannot hold \":\": it would name a stream of another file.";
+    if (fileName.find_first_of(u"<>\"|?*") != std::u16string_view::npos)
+        return "A file name on Windows cannot hold <, >, \", |, ? or *.";
+    if (HasControlCharacter(fileName))
+        return "A file name on Windows cannot hold NUL or another control character.";
+    if (HasUnpairedSurrogate(fileName))
+        return "A file name cannot hold an unpaired UTF-16 surrogate.";
+    return nullptr;
+}
+
+}  // namespace tamrin
+
+namespace tamrin {
+
 std::string CannotCreateFileMessage(std::u16string_view fileName, std::string_view reason) {
     return "Cannot create file \"" + ShownName(fileName) + "\". " + std::string(reason);
 }

@@ -18,6 +18,13 @@ const char* WhyNoPictureFileName(std::u16string_view fileName);
 // space for other spaces, and drops line and paragraph separators.
 const char* WhyNoBrowserPictureFileName(std::u16string_view fileName);
 
+// Why fileName cannot name a picture file in the current directory on Windows, or nullptr when
+// it can. "/" and "\" name another folder; a ":" names a stream of another file ("F_0:5.bmp" is
+// the stream "5.bmp" of "F_0"); "<", ">", "\"", "|", "?", "*", NUL and the control characters
+// 1 to 31 are not allowed in a Windows file name. An unpaired surrogate is refused as on Linux:
+// it is no character, and the name would be shown as another.
+const char* WhyNoWindowsPictureFileName(std::u16string_view fileName);
+
 // The text, in UTF-8, of the error a picture file that cannot be created raises: its name and
 // why. A NUL in the name shows as the symbol for NUL, so that it does not cut the text short; an
 // unpaired surrogate as "?", as Qt writes one in UTF-8.

@@ -4,6 +4,7 @@
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
 #   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
 #   scripts/setup.sh web     build both programs as a web page and print where it is
+#   scripts/setup.sh windows build both programs for Windows (MinGW-w64) and print where they are
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -27,9 +28,16 @@ web_packages=(cmake ninja-build emscripten nodejs)
 wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 # The browser tests drive Debian's chromium through its chromedriver from Debian's Python.
 browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
+# The Windows programs are cross-compiled by MinGW-w64 (the -posix thread model: the -win32 one
+# has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis)
+# Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
+# whose Arial is replaced by DejaVu Sans.
+windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
+    fonts-dejavu-core)
 
 usage() {
-    echo "usage: $0 start|test|package|web" >&2
+    echo "usage: $0 start|test|package|web|windows" >&2
     exit 2
 }
 
@@ -58,10 +66,11 @@ configure_and_build() {
     local dir="$1"
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --parallel
+    cmake --build "$dir" --parallel "$(jobs)"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# TAMRIN_JOBS, if set, is how many compilers and tests run at once; otherwise one a core.
+jobs() { echo "${TAMRIN_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # The Qt-free part built with Emscripten in $build_dir-wasm and its tests run by ctest under node.
 # Debian's emscripten finds its node modules (acorn) only in Debian's folder, which a node from
@@ -70,7 +79,7 @@ wasm_tests() {
     emscripten_env
     emcmake cmake -S . -B "$build_dir-wasm" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMRIN_BUILD_QT=OFF "$@"
-    cmake --build "$build_dir-wasm" --parallel
+    cmake --build "$build_dir-wasm" --parallel "$(jobs)"
     ctest --test-dir "$build_dir-wasm" --output-on-failure -j "$(jobs)"
 }
 
@@ -87,7 +96,7 @@ build_web_page() {
     emscripten_env
     emcmake cmake -S . -B "$build_dir-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DTAMRIN_BUILD_TESTS=OFF "$@"
-    cmake --build "$build_dir-web" --parallel
+    cmake --build "$build_dir-web" --parallel "$(jobs)"
 }
 
 # The browser tests run from the native builds, against the page.
@@ -103,6 +112,76 @@ web_page() {
     echo "To publish it, copy that folder, which holds the page and nothing else, to a static host."
 }
 
+# Where the built Windows programs are.
+windows_programs() {
+    local programs
+    programs="$(find "$(realpath "$windows_build_dir")" -name Tamrin.exe -o -name TamrinCompact.exe |
+        sort)"
+    if [ -z "$programs" ]; then
+        echo "no Tamrin.exe or TamrinCompact.exe was built in $windows_build_dir" >&2
+        exit 1
+    fi
+    echo "The Windows programs (run them with $wine PROGRAM.exe):"
+    sed 's|^|  |' <<<"$programs"
+}
+
+# The Windows build, in $build_dir-windows, from cmake/mingw-w64-x86_64.cmake.
+windows_build_dir="$build_dir-windows"
+configure_and_build_windows() {
+    cmake -S . -B "$windows_build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build "$windows_build_dir" --parallel "$(jobs)"
+}
+
+# Wine's 64-bit loader and server: /usr/bin/wine is a wrapper that wants the 32-bit Wine too.
+# The loader runs without address randomisation, as the tests run it
+# (cmake/mingw-w64-x86_64.cmake says why).
+readonly wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
+# No offer to download Mono or Gecko, which nothing here uses.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's notes on what it does not implement drown what a failing test says.
+export WINEDEBUG="${WINEDEBUG:-fixme-all}"
+
+# A fresh Wine prefix in the Windows build's folder, made before the build: the build's test
+# discovery runs every test program under Wine, within a few seconds, and making a prefix takes
+# longer. Wine 8's text layout crashes on Cyrillic in Liberation Sans, which Wine takes for
+# Arial, MS Sans Serif, MS Shell Dlg and Tahoma: in this prefix those are DejaVu Sans.
+# It is made on a private screen, as Wine starts its desktop's processes then; what Wine says
+# goes to wineprefix.log beside it, and is shown if it fails.
+fresh_wine_prefix() {
+    mkdir -p "$windows_build_dir"
+    export WINEPREFIX
+    WINEPREFIX="$(realpath "$windows_build_dir")/wineprefix"
+    rm -rf "$WINEPREFIX"
+    local log="$WINEPREFIX.log"
+    tests/with_xvfb.sh none bash -c '
+        set -e
+        setarch x86_64 -R "$1" wineboot -i
+        for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
+            setarch x86_64 -R "$1" reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" \
+                /v "$face" /t REG_SZ /d "DejaVu Sans" /f
+        done
+        "$2" -w' make-wine-prefix "$wine" "$wineserver" >"$log" 2>&1 || {
+        cat "$log" >&2
+        return 1
+    }
+}
+
+# The Windows build's tests, on a private Xvfb with openbox (Wine maximises windows reliably
+# only under a window manager). The prefix's server, which the build's test discovery started
+# without a screen, is gone first; and it ends with the tests, before the screen does.
+windows_tests() {
+    fresh_wine_prefix
+    configure_and_build_windows -DTAMRIN_BUILD_TESTS=ON \
+        -DTAMRIN_NATIVE_BUILD_DIR="$(realpath "$build_dir")" "$@"
+    "$wineserver" -w
+    tests/with_xvfb.sh openbox bash -c '
+        status=0
+        ctest --test-dir "$1" --output-on-failure -j "$2" || status=$?
+        "$3" -w
+        exit "$status"' windows-tests "$windows_build_dir" "$(jobs)" "$wineserver"
+}
+
 case "$action" in
 start)
     install_missing "${build_packages[@]}"
@@ -111,7 +190,7 @@ start)
     ;;
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \
-        "${browser_test_packages[@]}"
+        "${browser_test_packages[@]}" "${windows_test_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
     web_for_browser_tests "${strict[@]}"
@@ -119,6 +198,7 @@ test)
         "${strict[@]}" "${web_build[@]}"
     ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
     wasm_tests "${strict[@]}"
+    windows_tests "${strict[@]}"
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
             "${strict[@]}" "${web_build[@]}"
@@ -146,6 +226,11 @@ package)
 web)
     install_missing "${web_packages[@]}"
     web_page
+    ;;
+windows)
+    install_missing "${windows_packages[@]}"
+    configure_and_build_windows -DTAMRIN_BUILD_TESTS=OFF
+    windows_programs
     ;;
 *) usage ;;
 esac

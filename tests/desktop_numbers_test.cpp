@@ -1,6 +1,7 @@
 // The numbers the desktop (x86-64, x87 long double, glibc) gives, recorded in tests/data: the
 // cosine and sine of every parameter a run uses, and ParseOffset of a table of texts. The same
-// test checks the desktop against the record and, compiled to WebAssembly, the web build.
+// test checks the desktop against the record and, compiled to WebAssembly, the web build, and
+// compiled for Windows and run under Wine, the Windows build.
 // TAMRIN_WRITE_DESKTOP_NUMBERS=1 makes the desktop build write the record instead.
 
 #include "extended.h"

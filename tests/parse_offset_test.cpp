@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 #include <string>
 
 namespace tamrin {
@@ -63,16 +64,44 @@ TEST(ParseOffset, NumbersBeyondTheRangeOfADoubleOverflow) {
     EXPECT_EQ(ParseOffset("1.7e308"), 0);  // large but a double: the range rule applies
 }
 
+// A comma-decimal locale for LC_NUMERIC, or nullptr where none can be set. Windows has its own
+// locale names built in (and Wine knows "Russian_Russia.1251", not "ru-RU"), so there one
+// must be found.
+const char* SetACommaDecimalLocale() {
+#if defined(_WIN32)
+    const char* names[] = {"Russian_Russia.1251", "German_Germany.1252"};
+#else
+    const char* names[] = {"ru_RU.UTF-8", "de_DE.UTF-8"};
+#endif
+    // Only a locale whose separator is a comma puts the reader to the test; Emscripten's C
+    // library takes any name and keeps the point.
+    for (const char* name : names) {
+        if (std::setlocale(LC_NUMERIC, name) &&
+            std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+            return name;
+    }
+    return nullptr;
+}
+
 TEST(ParseOffset, IgnoresTheProcessLocale) {
-    // Qt switches the process to the user's locale; a comma-decimal locale must not matter.
+    // Qt switches the process to the user's locale, and a Windows user's may have a comma; it
+    // must not matter.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    const char* name = SetACommaDecimalLocale();
+#if defined(_WIN32)
+    ASSERT_NE(name, nullptr) << "neither Russian_Russia.1251 nor German_Germany.1252 has a comma";
+#else
+    if (!name)
         GTEST_SKIP() << "no comma-decimal locale: neither ru_RU.UTF-8 nor de_DE.UTF-8 is "
-                        "installed, and ctest's make_comma_locale could not make ru_RU.UTF-8 "
-                        "(it needs the Debian package locales)";
-    EXPECT_EQ(ParseOffset("0.5"), 0.5);
-    EXPECT_EQ(ParseOffset("0,25"), 0.25);
+                        "installed with a comma, and ctest's make_comma_locale could not make "
+                        "ru_RU.UTF-8 (it needs the Debian package locales)";
+#endif
+    EXPECT_EQ(ParseOffset("0.5"), 0.5) << name;
+    EXPECT_EQ(ParseOffset("0,25"), 0.25) << name;
+    EXPECT_EQ(ParseOffset("-0.999"), -0.999) << name;
+    // The process keeps its own locale.
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",") << name;
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

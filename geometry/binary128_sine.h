@@ -1,0 +1,13 @@
+#pragma once
+
+// Cosine and sine of an x87 extended value, computed in binary128 by libquadmath and rounded
+// once to extended. Where the C library's cosl and sinl are the bare fsincos instruction
+// (MinGW-w64), whose reduction by a 66-bit pi loses the result near multiples of pi/2, this
+// gives the correctly rounded results glibc gives.
+
+namespace tamrin {
+
+long double Binary128Cos(long double value);
+long double Binary128Sin(long double value);
+
+}  // namespace tamrin

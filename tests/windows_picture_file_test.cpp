@@ -1,0 +1,274 @@
+// The picture file as the Windows programs write it, through the Windows API (under Wine here).
+
+#include "bmp_reader.h"
+#include "bmp_writer.h"
+#include "picture_file.h"
+#include "pixel_buffer.h"
+#include "replacement_file.h"
+
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#undef RGB
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tamrin {
+namespace {
+
+using namespace std::string_literals;
+
+const wchar_t* Wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+std::u16string FromWide(const wchar_t* text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text));
+}
+
+std::string Narrow(const std::u16string& text) {
+    std::string out;
+    for (const char16_t unit : text)
+        out += unit < 0x80 ? char(unit) : '#';
+    return out;
+}
+
+// A fresh directory of the test's own as the current directory, removed with what it holds
+// (one level) when done.
+class InTemporaryDirectory {
+public:
+    InTemporaryDirectory() {
+        wchar_t previous[MAX_PATH];
+        GetCurrentDirectoryW(MAX_PATH, previous);
+        previous_ = FromWide(previous);
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        for (unsigned attempt = 0;; ++attempt) {
+            path_ = FromWide(temp) + u"tamrin-picture-" +
+                    Utf16(std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt));
+            if (CreateDirectoryW(Wide(path_), nullptr))
+                break;
+        }
+        SetCurrentDirectoryW(Wide(path_));
+    }
+    ~InTemporaryDirectory() {
+        SetCurrentDirectoryW(Wide(previous_));
+        for (const std::u16string& name : Entries()) {
+            const std::u16string path = path_ + u"\\" + name;
+            SetFileAttributesW(Wide(path), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileW(Wide(path)))
+                RemoveDirectoryW(Wide(path));
+        }
+        RemoveDirectoryW(Wide(path_));
+    }
+
+    // The names in the directory, sorted, without "." and "..".
+    std::vector<std::u16string> Entries() const {
+        std::vector<std::u16string> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(Wide(path_ + u"\\*"), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            const std::u16string name = FromWide(found.cFileName);
+            if (name != u"." && name != u"..")
+                names.push_back(name);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::u16string Utf16(const std::string& ascii) {
+        return std::u16string(ascii.begin(), ascii.end());
+    }
+
+private:
+    std::u16string previous_;
+    std::u16string path_;
+};
+
+std::vector<std::uint8_t> ReadFileBytes(const std::u16string& name) {
+    std::vector<std::uint8_t> bytes;
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    std::uint8_t chunk[65536];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        bytes.insert(bytes.end(), chunk, chunk + read);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::u16string& name, const std::string& text) {
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// An odd width, so that the rows are padded.
+PixelBuffer Pattern() {
+    PixelBuffer picture(7, 5);
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.SetPixel(x, y, TColor((x * 37 + y * 91) << 8 | (y * 53) << 16 | x * 29));
+    }
+    return picture;
+}
+
+std::string ErrorText(const PixelBuffer& picture, const std::u16string& fileName) {
+    try {
+        SavePictureToFile(picture, fileName);
+    } catch (const FileCreateError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(WindowsPictureFile, SavesTheBitmapInTheCurrentDirectoryAndReplacesAnOldFile) {
+    InTemporaryDirectory dir;
+    const PixelBuffer picture = Pattern();
+    const std::u16string names[] = {u"F_0,5.bmp", u"F_\u0430\u0431\u0432.bmp",
+                                    u"F_"s + char16_t(0xD83D) + char16_t(0xDE00) + u".bmp"};
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(Narrow(name));
+        ASSERT_TRUE(WriteFileBytes(name, "an old picture"));
+        SavePictureToFile(picture, name);
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(name);
+        EXPECT_EQ(bytes, EncodeBmp(picture));
+        std::string error;
+        const auto decoded = test::DecodeBmp(bytes, &error);
+        ASSERT_TRUE(decoded) << error;
+        ASSERT_EQ(decoded->width, picture.Width());
+        ASSERT_EQ(decoded->height, picture.Height());
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x)
+                EXPECT_EQ(decoded->At(x, y), picture.Pixel(x, y)) << x << "," << y;
+        }
+    }
+    std::vector<std::u16string> expected(std::begin(names), std::end(names));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Entries(), expected) << "the names as given, and no temporary file left";
+}
+
+TEST(WindowsPictureFile, RefusesNamesWindowsWouldStoreAsAnotherFile) {
+    const std::u16string names[] = {u"F_0:5.bmp", u"F_0?5.bmp", u"F_a\\b.bmp", u"F_\x01.bmp"};
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(Narrow(name));
+        InTemporaryDirectory dir;
+        ASSERT_TRUE(CreateDirectoryW(L"F_a", nullptr));
+        const std::string text = ErrorText(Pattern(), name);
+        EXPECT_EQ(text.rfind("Cannot create file \"", 0), 0u) << text;
+        EXPECT_NE(text.find("cannot hold"), std::string::npos) << text;
+        EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_a"}) << "nothing written";
+        EXPECT_EQ(ReadFileBytes(u"F_a\\b.bmp"), std::vector<std::uint8_t>{});
+    }
+}
+
+// The system's own refusals come with its reason, and leave what was there as it was.
+TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse) {
+    {
+        SCOPED_TRACE("a folder of that name");
+        InTemporaryDirectory dir;
+        ASSERT_TRUE(CreateDirectoryW(L"F_d.bmp", nullptr));
+        ASSERT_TRUE(WriteFileBytes(u"F_d.bmp\\inside", "kept"));
+        const std::string text = ErrorText(Pattern(), u"F_d.bmp");
+        EXPECT_EQ(text.rfind("Cannot create file \"F_d.bmp\". ", 0), 0u) << text;
+        EXPECT_GT(text.size(), std::string("Cannot create file \"F_d.bmp\". ").size()) << text;
+        EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_d.bmp"});
+        EXPECT_EQ(ReadFileBytes(u"F_d.bmp\\inside"), Bytes("kept"));
+        DeleteFileW(L"F_d.bmp\\inside");
+    }
+    {
+        SCOPED_TRACE("a read-only file");
+        InTemporaryDirectory dir;
+        ASSERT_TRUE(WriteFileBytes(u"F_r.bmp", "read-only"));
+        ASSERT_TRUE(SetFileAttributesW(L"F_r.bmp", FILE_ATTRIBUTE_READONLY));
+        const std::string text = ErrorText(Pattern(), u"F_r.bmp");
+        EXPECT_EQ(text, "Cannot create file \"F_r.bmp\". " + SystemErrorText(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_r.bmp"});
+        EXPECT_EQ(ReadFileBytes(u"F_r.bmp"), Bytes("read-only"));
+    }
+    {
+        SCOPED_TRACE("a name longer than a file system takes");
+        InTemporaryDirectory dir;
+        const std::u16string name = u"F_" + std::u16string(300, u'x') + u".bmp";
+        const std::string text = ErrorText(Pattern(), name);
+        EXPECT_EQ(text.rfind("Cannot create file \"F_xxx", 0), 0u) << text;
+        EXPECT_EQ(text.find("cannot hold"), std::string::npos) << "the system's reason: " << text;
+        EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{});
+    }
+}
+
+TEST(WindowsPictureFile, RefusesTheShortNameOfAnotherFile) {
+    InTemporaryDirectory dir;
+    ASSERT_TRUE(WriteFileBytes(u"F_a long name.bmp", "another picture"));
+    wchar_t shortName[MAX_PATH];
+    ASSERT_GT(GetShortPathNameW(L"F_a long name.bmp", shortName, MAX_PATH), 0u);
+    const std::u16string name = FromWide(shortName);
+    if (name == u"F_a long name.bmp")
+        GTEST_SKIP() << "this file system makes no short names";
+    const std::string text = ErrorText(Pattern(), name);
+    EXPECT_EQ(text, "Cannot create file \"" + Narrow(name) +
+                        "\". The name is the short name of another file, \"F_a long name.bmp\".");
+    EXPECT_EQ(ReadFileBytes(u"F_a long name.bmp"), Bytes("another picture"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_a long name.bmp"});
+    // Its own name in another case is the same file's.
+    SavePictureToFile(Pattern(), u"F_A LONG NAME.BMP");
+    EXPECT_EQ(ReadFileBytes(u"F_a long name.bmp"), EncodeBmp(Pattern()));
+}
+
+TEST(WindowsPictureFile, AReplacementGivenUpHalfWayLeavesTheOldFileAndNothingElse) {
+    InTemporaryDirectory dir;
+    ASSERT_TRUE(WriteFileBytes(u"F_0,5.bmp", "the old picture"));
+    {
+        ReplacementFile file;
+        ASSERT_EQ(file.Create(u"F_0,5.bmp"), "");
+        const std::vector<std::uint8_t> half = Bytes("half of a new one");
+        ASSERT_EQ(file.Write(half.data(), half.size()), "");
+        std::vector<std::u16string> both{file.TemporaryName(), u"F_0,5.bmp"};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(dir.Entries(), both) << "written beside the old file";
+        EXPECT_EQ(ReadFileBytes(u"F_0,5.bmp"), Bytes("the old picture"));
+    }
+    EXPECT_EQ(ReadFileBytes(u"F_0,5.bmp"), Bytes("the old picture"));
+    EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_0,5.bmp"});
+}
+
+TEST(WindowsPictureFile, NeverWritesOverAFileOfItsTemporaryName) {
+    InTemporaryDirectory dir;
+    std::u16string taken;
+    {
+        ReplacementFile probe;
+        ASSERT_EQ(probe.Create(u"F_probe.bmp"), "");
+        taken = probe.TemporaryName();
+    }
+    ASSERT_TRUE(WriteFileBytes(taken, "someone's file"));
+    SavePictureToFile(Pattern(), u"F_1.bmp");
+    EXPECT_EQ(ReadFileBytes(taken), Bytes("someone's file"));
+    EXPECT_EQ(ReadFileBytes(u"F_1.bmp"), EncodeBmp(Pattern()));
+    std::vector<std::u16string> expected{taken, u"F_1.bmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Entries(), expected);
+}
+
+}  // namespace
+}  // namespace tamrin
