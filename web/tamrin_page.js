@@ -438,9 +438,9 @@
     }
 
 
+    startWorker();  // first: the module's compilation goes on while the page lays itself out
     device = measuredViewport();
     layOutControls(device);
-    startWorker();
     worker.postMessage({ command: "open", program, controls: mirrored(),
                          buttonFace: systemColor("background-color", "ButtonFace"),
                          buttonText: systemColor("color", "ButtonText") });
@@ -597,8 +597,10 @@
             send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
         }
 
+        // Compiled as soon as the worker starts, opened once the page says how.
+        const compiled = TamrinModule({ page, onAbort: fail });
         function open(request) {
-            TamrinModule({ page, onAbort: fail }).then((instance) => {
+            compiled.then((instance) => {
                 module = instance;
                 if (busyWaitIterations !== null)
                     module._tamrin_set_busy_wait_iterations(busyWaitIterations);
