@@ -1,14 +1,14 @@
 """One full run of a program's own executable, under the X display in DISPLAY (with a window
 manager, so that the window has the focus and closes on Alt+F4).
 
-usage: executable_run.py demonstrator|compact EXECUTABLE SCRATCH_DIR
-Starts EXECUTABLE in SCRATCH_DIR, waits for its window and starts a run as a user would (Enter in
-the demonstrator's offset field, a click on the compact variant's "V"). Prints the seconds until
-the run is over: for the demonstrator, until its picture file appears; for the compact variant,
-which takes no input until its run ends, until it has ended after Alt+F4 pressed at once. Also
-prints the program's peak resident memory. run_bench drives the same code linked into another
-program; this is the program as linked.
-"""
+usage: executable_run.py demonstrator|compact EXECUTABLE SCRATCH_DIR [LAUNCHER]
+Starts EXECUTABLE in SCRATCH_DIR (through LAUNCHER if given, a command whose words are separated
+by spaces, e.g. Wine's loader for a Windows program), waits for its window and starts a run as a user would (Enter in the demonstrator's
+offset field, a click on the compact variant's "V"). Prints the seconds until the run is over:
+for the demonstrator, until its picture file appears; for the compact variant, which takes no
+input until its run ends, until it has ended after Alt+F4 pressed at once. Also prints the
+program's peak resident memory and the seconds from its start until its window was shown.
+run_bench drives the same code linked into another program; this is the program as linked."""
 
 import os
 import subprocess
@@ -23,6 +23,19 @@ TIMEOUT_S = 120
 def xdotool(*args, **kwargs):
     return subprocess.run(["xdotool", *args], check=True, stdout=subprocess.PIPE, text=True,
                           **kwargs).stdout.split()
+
+
+def wait_for_window(started):
+    """The program's window, once it is shown. Asked for every few milliseconds: xdotool's own
+    --sync looks only every half second, too coarse for the time to the first window."""
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if found.returncode == 0 and found.stdout.split():
+            return found.stdout.split()[0]
+        if time.monotonic() - started > 30:
+            sys.exit("the program showed no window")
+        time.sleep(0.002)
 
 
 def wait_for_exit(pid, timeout):
@@ -58,15 +71,17 @@ def run_compact(program, window):
     return time.monotonic() - start, usage
 
 
-def main(kind, executable, scratch):
+def main(kind, executable, scratch, launcher=None):
     picture = os.path.join(scratch, "F_.bmp")
     if os.path.exists(picture):
         os.remove(picture)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-    program = subprocess.Popen([executable], cwd=scratch, env=env, stderr=subprocess.DEVNULL)
+    command = launcher.split() + [executable] if launcher else [executable]
+    started = time.monotonic()
+    program = subprocess.Popen(command, cwd=scratch, env=env, stderr=subprocess.DEVNULL)
     try:
-        window = xdotool("search", "--sync", "--onlyvisible", "--name", WINDOW_TITLE,
-                         timeout=30)[0]
+        window = wait_for_window(started)
+        window_s = time.monotonic() - started
         time.sleep(1)  # as a user would, before starting
         if kind == "demonstrator":
             elapsed, usage = run_demonstrator(program, window, picture)
@@ -74,7 +89,7 @@ def main(kind, executable, scratch):
             elapsed, usage = run_compact(program, window)
         program.returncode = 0  # reaped by wait_for_exit
         print(f"program={kind}-executable run_s={elapsed:.4f} "
-              f"peak_rss_mb={usage.ru_maxrss / 1024:.1f}")
+              f"peak_rss_mb={usage.ru_maxrss / 1024:.1f} window_s={window_s:.3f}")
     finally:
         if program.returncode is None:
             program.kill()
@@ -82,6 +97,6 @@ def main(kind, executable, scratch):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -2,7 +2,8 @@
 // operands, one family triangle, and whole runs of frames without their pauses. A plain program
 // (no Google Benchmark) so that the same source runs natively and under node as WebAssembly.
 //
-//     soft_extended_bench [RUNS [runs]]   # RUNS whole runs, default 5; "runs": nothing else
+//     soft_extended_bench [RUNS [runs|steps]]   # RUNS whole runs, default 5; "runs": nothing
+//                                                # else; "steps": a run's steps and nothing else
 //
 // Prints key=value lines: nanoseconds per call, the median of 7 rounds (lowest-highest), and
 // the whole runs' milliseconds likewise.
@@ -11,6 +12,7 @@
 #include "extended.h"
 #include "figure.h"
 #include "frame_loop.h"
+#include "page_surface.h"
 #include "soft_extended.h"
 
 #include <algorithm>
@@ -148,17 +150,112 @@ void ReportWholeRuns(int runs) {
     std::printf("frame_us=%.2f\n", spread.median * 1e3 / 6284);
 }
 
+// A run's frames as RunFrameLoop draws them, on the page's surface (its damage marked), each
+// step timed on its own: the triangle's construction, its two drawings (LineTo), the two
+// ellipses, and the conversion of the changed tiles to RGBA once every 24 frames, as the page
+// presents once a display refresh of 16 ms with pauses of about 0.7 ms.
+struct StepTimes {
+    double construction = 0;
+    double lines = 0;
+    double ellipses = 0;
+    double conversion = 0;
+    double total = 0;
+};
+
+StepTimes RunSteps() {
+    web::PageSurface surface{clOlive};
+    surface.Resize(1280, 1024);
+    TCanvas& canvas = surface.Canvas();
+    canvas.Brush.Style = bsClear;
+    RunState state;
+    state.h = 0.5;
+    state.layout = ComputeFigureLayout(1280, 1024, state.h);
+    StepTimes times;
+    const auto timed = [](double& sum, auto&& step) {
+        const auto start = Clock::now();
+        step();
+        sum += Seconds(Clock::now() - start);
+    };
+    const auto runStart = Clock::now();
+    int frames = 0;
+    do {
+        FamilyTriangle triangle;
+        timed(times.construction,
+              [&] { triangle = ConstructFamilyTriangle(state.t, state.Family()); });
+        timed(times.lines, [&] {
+            canvas.Pen.Color = clBlue;
+            DrawTriangle(triangle, canvas);
+            canvas.Pen.Color = clYellow;
+            DrawTriangle(triangle, canvas);
+        });
+        timed(times.ellipses, [&] {
+            canvas.Pen.Color = clGreen;
+            DrawEllipse(canvas, state.layout.envelopeBox);
+            state.t = ExtendedSum(state.t, state.step);
+            canvas.Pen.Color = clRed;
+            DrawEllipse(canvas, state.layout.circleBox);
+        });
+        if (++frames % 24 == 0)
+            timed(times.conversion, [&] { Keep(double(surface.TakeChanges().size())); });
+    } while (state.t <= kFullTurn);
+    times.total = Seconds(Clock::now() - runStart);
+    Keep(state.t + frames);
+    return times;
+}
+
+__extension__ typedef __int128 Int128;
+
+// Floor divisions of 128-bit operands of the sizes a line's clipping divides (a few million
+// over a few thousand), through the compiler's 128-bit division, as LineTo's are.
+void ReportDivision() {
+    std::mt19937_64 random(5);
+    std::vector<Int128> numerators;
+    std::vector<Int128> denominators;
+    for (int i = 0; i < kOperands; ++i) {
+        numerators.push_back(Int128(std::int64_t(random() % 8000000)) - 4000000);
+        denominators.push_back(Int128(std::int64_t(random() % 4000)) + 1);
+    }
+    ReportPerCall("divide128", [&](int i) {
+        const Int128 quotient = numerators[i] / denominators[i];
+        const bool floor = numerators[i] % denominators[i] != 0 && numerators[i] < 0;
+        Keep(double(quotient - (floor ? 1 : 0)));
+    });
+}
+
+void ReportSteps(int runs) {
+    std::vector<StepTimes> samples;
+    for (int run = 0; run < runs; ++run)
+        samples.push_back(RunSteps());
+    const auto report = [&samples](const char* name, double StepTimes::*field) {
+        std::vector<double> values;
+        for (const StepTimes& times : samples)
+            values.push_back(times.*field * 1e3);
+        const Spread spread = SpreadOf(values);
+        std::printf("steps_%s_ms=%.1f (%.1f-%.1f)\n", name, spread.median, spread.low, spread.high);
+    };
+    report("construction", &StepTimes::construction);
+    report("lines", &StepTimes::lines);
+    report("ellipses", &StepTimes::ellipses);
+    report("conversion", &StepTimes::conversion);
+    report("total", &StepTimes::total);
+}
+
 }  // namespace
 }  // namespace tamrin
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const bool runsOnly = argc > 2 && std::strcmp(argv[2], "runs") == 0;
+    const bool stepsOnly = argc > 2 && std::strcmp(argv[2], "steps") == 0;
     std::printf("software_extended=%d\n", TAMRIN_HARDWARE_EXTENDED ? 0 : 1);
-    if (!runsOnly) {
+    if (!runsOnly && !stepsOnly) {
         tamrin::ReportOperations();
         tamrin::ReportTriangle();
+        tamrin::ReportDivision();
     }
-    tamrin::ReportWholeRuns(runs);
+    if (!runsOnly)
+        tamrin::ReportSteps(runs);
+    if (!stepsOnly)
+        tamrin::ReportWholeRuns(runs);
     std::printf("checksum=%016llx\n", static_cast<unsigned long long>(tamrin::checksum));
 }

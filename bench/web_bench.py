@@ -6,7 +6,9 @@
   busy waits took as the page measures them (its _tamrin_busy_wait_ms), RUNS runs each;
 - the page's bytes: HTML, stylesheet, page script and module script (the wasm inside), and the
   icon apart;
-- navigation to the first painted figure (the page's firstPresentMs), from a local folder.
+- navigation to the first painted figure (the page's firstPresentMs), from a local folder;
+- the frames' work: the same run with the pause set to 0 (the page's setBusyWaitIterations),
+  RUNS runs each, in seconds.
 
     bench/web_bench.py [WEB_BUILD_DIR]      default: build-web; RUNS=5 in the environment
 
@@ -77,9 +79,12 @@ def open_page(driver, url):
     return driver.execute_script("return tamrinPage.firstPresentMs")
 
 
-def one_run(driver, url, compact):
+def one_run(driver, url, compact, busy_wait_iterations=None):
     """One whole run on a fresh page: (run ms, busy-wait ms, frames)."""
     open_page(driver, url)
+    if busy_wait_iterations is not None:
+        driver.execute_script("tamrinPage.setBusyWaitIterations(arguments[0])",
+                              busy_wait_iterations)
     driver.execute_script(TIMING_SCRIPT)
     driver.execute_script(START_SCRIPT, compact)
     time.sleep(0.1)
@@ -100,19 +105,23 @@ def main():
     runs = int(os.environ.get("RUNS", "5"))
     driver = browser()
     try:
-        print("| Page | run ÷ busy waits | run (s) | busy waits (s) | frames | first figure (ms) | bytes |")
-        print("|---|---|---|---|---|---|---|")
+        print("| Page | run ÷ busy waits | run (s) | busy waits (s) | frames | first figure (ms) "
+              "| bytes | frames' work, pause 0 (s) |")
+        print("|---|---|---|---|---|---|---|---|")
         for name, page in PAGES.items():
             url = (web_dir / page).resolve().as_uri()
             first = [open_page(driver, url) for _ in range(runs)]
             results = [one_run(driver, url, name == "TamrinCompact") for _ in range(runs)]
+            work = [one_run(driver, url, name == "TamrinCompact", 0)[0] / 1000
+                    for _ in range(runs)]
             ratios = [run / busy for run, busy, _ in results]
             files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
             size = sum((web_dir / file).stat().st_size for file in files)
-            print("| %s | %s | %s | %s | %s | %s | %d |" % (
+            print("| %s | %s | %s | %s | %s | %s | %d | %s |" % (
                 name, spread(ratios), spread([r / 1000 for r, _, _ in results]),
                 spread([b / 1000 for _, b, _ in results]),
-                "/".join(sorted({str(f) for _, _, f in results})), spread(first), size))
+                "/".join(sorted({str(f) for _, _, f in results})), spread(first), size,
+                spread(work)))
         print("icon (favicon, apart): %d bytes" % (web_dir / "tamrin.png").stat().st_size)
     finally:
         driver.quit()

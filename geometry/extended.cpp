@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,9 +86,10 @@ DecimalDigits ReadDecimalDigits(std::string_view text) {
             break;
         }
     }
-    // Beyond the extended range either way the value is settled long before, so it is clamped.
+    // strtol saturates at the long's ends; so does the sum, where the value is settled anyway.
     const long written = pos < text.size() ? std::strtol(text.data() + pos + 1, nullptr, 10) : 0;
-    result.exponent = pointShift + std::clamp(written, -100000L, 100000L);
+    if (__builtin_add_overflow(pointShift, written, &result.exponent))
+        result.exponent = written > 0 ? LONG_MAX : LONG_MIN;
     result.digits.erase(result.digits.find_last_not_of('0') + 1);
     return result;
 }

@@ -210,8 +210,10 @@ SoftExtended::SoftExtended(double value) {
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
     if (biased == 0x7FF) {
-        // An infinity, or a NaN whose payload moves up under the integer bit.
-        *this = FromBits(SignField(negative) | kMaxBiased, kIntegerBit | (fraction << 11));
+        // An infinity, or a NaN whose payload moves up under the integer bit, made quiet as
+        // the x87's load makes it.
+        const std::uint64_t quiet = fraction != 0 ? kIntegerBit >> 1 : 0;
+        *this = FromBits(SignField(negative) | kMaxBiased, kIntegerBit | quiet | (fraction << 11));
     } else if (biased == 0 && fraction == 0) {
         *this = Zero(negative);
     } else if (biased == 0) {
@@ -271,7 +273,13 @@ Binary128Bits SoftExtended::ToBinary128() const {
         case Kind::Finite:
             break;
     }
-    // The extended range lies inside the normal binary128 range, subnormals included.
+    // Both formats share the exponent's bias and the smallest normal value, so a subnormal is
+    // one in binary128 too: its significand, unnormalised, is the fraction 49 places up.
+    if ((signExponent_ & kMaxBiased) == 0 && (significand_ & kIntegerBit) == 0) {
+        const Wide fraction = Wide(significand_) << 49;
+        return {sign | static_cast<std::uint64_t>(fraction >> 64),
+                static_cast<std::uint64_t>(fraction)};
+    }
     const Wide significand = Wide(value.significand) << 49;
     const auto biased = static_cast<std::uint64_t>(value.exponent + 63 + kBias);
     const std::uint64_t fractionHigh =

@@ -55,14 +55,18 @@ std::vector<std::uint8_t> EncodeBmp(const PixelGrid& picture) {
     out.U32(0);  // colours used: none listed
     out.U32(0);  // all of them important
 
-    for (std::size_t y = height; y-- > 0;) {
+    // Sized once and written through a pointer: with a push_back a byte, the encoding of the
+    // page's picture took 7 % of a pauseless run in WebAssembly, 0.6 % so (bench/README.md).
+    bytes.resize(headersSize + imageSize, 0);  // the rows' padding stays 0
+    std::uint8_t* to = bytes.data() + headersSize;
+    for (std::size_t y = height; y-- > 0; to += rowSize) {
         const std::uint32_t* row = picture.Scanline(int(y));
-        for (std::size_t x = 0; x < width; ++x) {
-            bytes.push_back(std::uint8_t(row[x]));        // blue
-            bytes.push_back(std::uint8_t(row[x] >> 8));   // green
-            bytes.push_back(std::uint8_t(row[x] >> 16));  // red
+        std::uint8_t* pixel = to;
+        for (std::size_t x = 0; x < width; ++x, pixel += 3) {
+            pixel[0] = std::uint8_t(row[x]);        // blue
+            pixel[1] = std::uint8_t(row[x] >> 8);   // green
+            pixel[2] = std::uint8_t(row[x] >> 16);  // red
         }
-        bytes.resize(bytes.size() + rowSize - width * 3, 0);
     }
     return bytes;
 }

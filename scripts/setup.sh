@@ -29,12 +29,14 @@ wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 # The browser tests drive Debian's chromium through its chromedriver from Debian's Python.
 browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # The Windows programs are cross-compiled by MinGW-w64 (the -posix thread model: the -win32 one
-# has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS.
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis)
+# has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS; their
+# icon file is made from the PNG by Debian's Python with Pillow.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil)
 # Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
-# whose Arial is replaced by DejaVu Sans.
+# whose Arial is replaced by DejaVu Sans; the zip's and the installer's checks read them with
+# unzip and binutils' strings.
 windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
-    fonts-dejavu-core)
+    fonts-dejavu-core unzip binutils)
 
 usage() {
     echo "usage: $0 start|test|package|web|windows" >&2
@@ -115,14 +117,31 @@ web_page() {
 # Where the built Windows programs are.
 windows_programs() {
     local programs
-    programs="$(find "$(realpath "$windows_build_dir")" -name Tamrin.exe -o -name TamrinCompact.exe |
-        sort)"
+    # Not the stripped copies that the zip and the installer are made from.
+    programs="$(find "$(realpath "$windows_build_dir")" -path '*/windows-package' -prune -o \
+        \( -name Tamrin.exe -o -name TamrinCompact.exe \) -print | sort)"
     if [ -z "$programs" ]; then
         echo "no Tamrin.exe or TamrinCompact.exe was built in $windows_build_dir" >&2
         exit 1
     fi
     echo "The Windows programs (run them with $wine PROGRAM.exe):"
     sed 's|^|  |' <<<"$programs"
+}
+
+# The zip and the installer the Windows build made of its programs.
+windows_package_files() {
+    local package_dir
+    package_dir="$(realpath "$windows_build_dir")/windows-package"
+    local zips=("$package_dir"/Tamrin-*-windows-x86_64.zip)
+    local installers=("$package_dir"/Tamrin-*-setup.exe)
+    if [ ! -f "${zips[0]}" ] || [ ! -f "${installers[0]}" ]; then
+        echo "the Windows build made no zip or installer in $package_dir" >&2
+        exit 1
+    fi
+    echo "The zip of both programs, the licence and a read-me (unpack it anywhere and run them):"
+    echo "  ${zips[0]}"
+    echo "The installer (Start menu entries for all users, an uninstaller):"
+    echo "  ${installers[0]}"
 }
 
 # The Windows build, in $build_dir-windows, from cmake/mingw-w64-x86_64.cmake.
@@ -189,6 +208,9 @@ start)
     exec "$build_dir/demonstrator/Tamrin"
     ;;
 test)
+    # The long test entries say what they run as they start (tests/announce.sh).
+    exec {progress_fd}>&1
+    export TAMRIN_PROGRESS_FD="$progress_fd"
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \
         "${browser_test_packages[@]}" "${windows_test_packages[@]}"
     strict=()
@@ -224,13 +246,17 @@ package)
     (cd "$package_dir" && cpack -G DEB)
     ;;
 web)
-    install_missing "${web_packages[@]}"
+    # The page's numbers come from the software extended model: its tests under node run first,
+    # so that no page is built on a model that reads a number otherwise than the desktop.
+    install_missing "${wasm_test_packages[@]}"
+    wasm_tests
     web_page
     ;;
 windows)
     install_missing "${windows_packages[@]}"
     configure_and_build_windows -DTAMRIN_BUILD_TESTS=OFF
     windows_programs
+    windows_package_files
     ;;
 *) usage ;;
 esac

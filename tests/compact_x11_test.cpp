@@ -46,7 +46,7 @@ protected:
     // Shown maximised, after a run whose end stays drawn, on the screen too.
     void ShowAfterARun() {
         form.ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
         ASSERT_TRUE(test::WaitUntil([&] { return form.isMaximized() && form.width() > 1000; }));
         QCoreApplication::processEvents();
         form.Edit1->setText(QStringLiteral("0,5"));
@@ -92,7 +92,7 @@ protected:
         QWidget probe;
         probe.setGeometry(0, 0, 8, 8);
         probe.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&probe, test::kPatienceMs));
         QCoreApplication::processEvents();
     }
 
@@ -125,7 +125,7 @@ protected:
         cover.setPalette(palette);
         cover.setGeometry(QRect(form.mapToGlobal(part.topLeft()), part.size()));
         cover.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover, test::kPatienceMs));
         const QPoint middle = part.center();
         ASSERT_TRUE(test::WaitUntil([&] {
             return ClientAreaOnScreen().pixel(middle) == QColor(Qt::white).rgb();
@@ -175,7 +175,7 @@ TEST_F(CompactOnX11Test, AWindowCoveringTheDrawingAndClosedAgainBringsBackTheBac
         cover.setPalette(palette);
         cover.setGeometry(form.screen()->availableGeometry());
         cover.showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover, test::kPatienceMs));
         const QPoint middle(form.width() / 2, form.height() / 2);
         ASSERT_TRUE(test::WaitUntil([&] {
             return ClientAreaOnScreen().pixel(middle) == QColor(Qt::white).rgb();
@@ -240,7 +240,7 @@ TEST_F(CompactOnX11Test, AWindowMappedAgainBringsBackTheBackground) {
     ASSERT_TRUE(Xdotool({"windowunmap", "--sync"}));
     ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
     ASSERT_TRUE(Xdotool({"windowmap", "--sync"}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     SettleWindowSystem();
     EXPECT_EQ(form.size(), size) << "no resize brought the background back";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))
@@ -285,7 +285,7 @@ TEST_F(CompactOnX11Test, MinimisingAndRestoringBringsBackTheBackground) {
     ASSERT_TRUE(Xdotool({"windowminimize", "--sync"}));
     ASSERT_TRUE(test::WaitUntil([&] { return !form.windowHandle()->isExposed(); }));
     ASSERT_TRUE(Xdotool({"windowactivate", "--sync"}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     SettleWindowSystem();
     EXPECT_EQ(sizes.Sizes(), "") << "resized on the way";
     EXPECT_TRUE(test::WaitUntil([&] { return DrawnInFramebuffer() == 0; }))

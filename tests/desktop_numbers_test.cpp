@@ -167,6 +167,22 @@ std::vector<std::string> OffsetTexts() {
         texts.push_back(text.substr(0, text.size() - 1) + "4999999999");
         texts.push_back(text + "0000000001");
     }
+    // The same below 1/2, where zeros follow the point: a reader must count them to compare the
+    // text with the midpoint's digits.
+    for (int i = 0; i < 40; ++i) {
+        const int scale = 1 + i % 12;
+        const double d =
+            std::ldexp(0.5 + static_cast<double>((engine() >> 12) | 1) * 0x1p-53, -scale);
+        const __float128 midpoint = static_cast<__float128>(d) +
+                                    static_cast<__float128>(std::ldexp(0x1p-54, -scale)) -
+                                    static_cast<__float128>(std::ldexp(0x1p-65, -scale));
+        char exact[128];
+        quadmath_snprintf(exact, sizeof exact, "%.90Qf", midpoint);
+        std::string text = exact;
+        text.erase(text.find_last_not_of('0') + 1);
+        texts.push_back(text.substr(0, text.size() - 1) + "4999999999");
+        texts.push_back(text + "0000000001");
+    }
 #endif
     return texts;
 }
@@ -194,6 +210,20 @@ TEST(DesktopNumbers, ParseOffsetOfTheTextsIsTheDesktops) {
     for (const std::string& line : recorded)
         computed.push_back(OffsetLine(line.substr(0, line.rfind(' '))));
     ExpectRecorded(computed, "offsets.txt");
+}
+
+// A text just above the midpoint between an extended value that is a double tie (rounding to
+// the even ...ffa) and the extended value above it (rounding to ...ffb), written with its point
+// moved 100,010 places either way and an exponent moving it back: a reader that bounds the written
+// exponent before adding the point's shift puts the text below the midpoint.
+TEST(DesktopNumbers, AHalfWayTextReadsAsTheDesktopsHoweverFarItsPointIsMoved) {
+    const std::string digits =
+        "796320188488606917092587147988247409102768870070576667785644531250000000001";
+    EXPECT_EQ(Hex(ParseOffset("0." + digits)), "3fe97b7479d67ffb");
+    EXPECT_EQ(Hex(ParseOffset("0." + std::string(100010, '0') + digits + "e100010")),
+              "3fe97b7479d67ffb");
+    EXPECT_EQ(Hex(ParseOffset("0.00000" + digits + "e+5")), "3fe97b7479d67ffb");
+    EXPECT_EQ(Hex(ParseOffset(digits + std::string(100010, '0') + "e-100085")), "3fe97b7479d67ffb");
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(FormTest, NothingIsPresentedBeforeTheWindowIsExposedAndNothingIsLost) {
     form.Present();
     EXPECT_EQ(form.paintEvents, 0);
 
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     EXPECT_EQ(OnScreen(form, 100, 100), clRed) << "the first expose shows what was drawn";
 }
 

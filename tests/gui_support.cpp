@@ -46,13 +46,15 @@ QStringList InTemporaryDirectory::Files() const {
 bool ShowAndActivate(QWidget& window) {
     window.show();
     window.activateWindow();
-    return QTest::qWaitForWindowExposed(&window) && QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowExposed(&window, kPatienceMs) &&
+           QTest::qWaitForWindowActive(&window, kPatienceMs);
 }
 
 bool ShowMaximizedAndActivate(TForm& form) {
     form.ShowMaximized();
     form.activateWindow();
-    return QTest::qWaitForWindowExposed(&form) && QTest::qWaitForWindowActive(&form);
+    return QTest::qWaitForWindowExposed(&form, kPatienceMs) &&
+           QTest::qWaitForWindowActive(&form, kPatienceMs);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

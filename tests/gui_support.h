@@ -53,9 +53,13 @@ private:
 bool ShowAndActivate(QWidget& window);
 bool ShowMaximizedAndActivate(TForm& form);
 
+// How long a wait for something the window system or the program does goes on before it counts
+// as a hang: ample for a machine at a load of several times its processors, sanitizers on.
+inline constexpr int kPatienceMs = 60000;
+
 // Turns the event loop until condition holds, for up to timeoutMs; whether it came to hold.
 // (Qt Test's QTRY_ macros report to Qt Test's own log: a GoogleTest test never fails by them.)
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kPatienceMs);
 
 // Queues a key press and release for the window's focused control, as typed by the user.
 void PostKey(QWidget& window, Qt::Key key, const QString& text = {});

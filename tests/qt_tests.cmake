@@ -152,6 +152,10 @@ pkg_check_modules(TAMRIN_TEST_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 add_executable(wayland_click wayland_click.cpp)
 target_link_libraries(wayland_click PRIVATE PkgConfig::TAMRIN_TEST_WAYLAND)
 
+# An entry that runs many tests against a real window system: under the sanitizers, on a machine
+# at several times its processors' load, sway's took minutes. Only a hang is meant to end it.
+set(TAMRIN_WINDOW_SYSTEM_TIMEOUT 600)
+
 add_executable(window_system_tests window_system_test.cpp)
 target_include_directories(window_system_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(window_system_tests PRIVATE tamrin_demonstrator tamrin_compact
@@ -174,7 +178,7 @@ foreach(setup xcb:none xcb:openbox xcb:openbox+xcompmgr wayland:weston wayland:s
     set_tests_properties(WindowSystemTest.${platform}-${manager} PROPERTIES
         ENVIRONMENT "${environment}"
         SKIP_RETURN_CODE 77
-        TIMEOUT 120)
+        TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
 endforeach()
 
 # Both programs on sway with the output at scale 2 and Qt's own factor 1.5 on top.
@@ -188,7 +192,7 @@ add_test(NAME WaylandScaleTest.sway-2x1.5
 set_tests_properties(WaylandScaleTest.sway-2x1.5 PROPERTIES
     ENVIRONMENT "TAMRIN_TEST_OUTPUT_SCALE=2;TAMRIN_TEST_WINDOW_MANAGER=sway;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/wayland_lsan_suppressions.txt:fast_unwind_on_malloc=0"
     SKIP_RETURN_CODE 77
-    TIMEOUT 120)
+    TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
 
 # What an X server exposes of TamrinCompact's window again: no window manager, openbox, openbox
 # with a compositor (which exposes nothing).
@@ -200,7 +204,7 @@ foreach(wm none openbox openbox+xcompmgr)
     set_tests_properties(CompactOnX11Test.WindowManager-${wm} PROPERTIES
         ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/x11_lsan_suppressions.txt;TAMRIN_X11_AWAIT_COMPOSITING=$<TARGET_FILE:x11_await_compositing>"
         SKIP_RETURN_CODE 77
-        TIMEOUT 120)
+        TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
 endforeach()
 
 # Started where no display can be opened, each program says so in one line and fails.

@@ -294,6 +294,52 @@ TEST(SoftExtended, Binary128ConversionsRoundOnceAndExtendExactly) {
     }
 }
 
+Hard FromX87Bits(std::uint16_t signExponent, std::uint64_t significand) {
+    Hard value = 0;
+    std::memcpy(&value, &significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &signExponent, 2);
+    return value;
+}
+
+// Both formats' smallest normal value is 2^-16382, so an extended subnormal is a binary128
+// subnormal, whose fraction is the extended significand 49 places up.
+TEST(SoftExtended, SubnormalsExtendExactlyToBinary128) {
+    std::vector<Hard> values = EdgeValues();
+    for (std::uint64_t significand :
+         {std::uint64_t(0x64cc16730f7e5627), std::uint64_t(1), std::uint64_t(0x7FFFFFFFFFFFFFFF),
+          std::uint64_t(0x0000000100000003), std::uint64_t(0x4000000000000000)}) {
+        values.push_back(FromX87Bits(0x0000, significand));
+        values.push_back(FromX87Bits(0x8000, significand));
+    }
+    for (Hard value : values) {
+        const __float128 wide = value;
+        Binary128Bits expected;
+        std::memcpy(&expected.low, &wide, 8);
+        std::memcpy(&expected.high, reinterpret_cast<const char*>(&wide) + 8, 8);
+        const Binary128Bits actual = ToSoft(value).ToBinary128();
+        EXPECT_EQ(expected.high, actual.high) << std::hexfloat << value;
+        EXPECT_EQ(expected.low, actual.low) << std::hexfloat << value;
+        EXPECT_TRUE(Same(value, SoftExtended::FromBinary128(actual))) << std::hexfloat << value;
+    }
+    const Binary128Bits known = SoftExtended::FromBits(0x0000, 0x64cc16730f7e5627).ToBinary128();
+    EXPECT_EQ(known.high, 0x0000c9982ce61efcu);
+    EXPECT_EQ(known.low >> 48, 0xac4eu);
+}
+
+// The x87's load of a signalling NaN raises invalid and gives it quiet, its payload kept.
+TEST(SoftExtended, ALoadedSignallingNaNIsQuietAsTheX87sLoadMakesIt) {
+    for (std::uint64_t bits : {std::uint64_t(0x7FF0000000000001), std::uint64_t(0xFFF4000000000000),
+                               std::uint64_t(0x7FF7FFFFFFFFFFFF), std::uint64_t(0x7FF8000000000123),
+                               std::uint64_t(0xFFF8000000000000)}) {
+        double nan = 0;
+        std::memcpy(&nan, &bits, sizeof nan);
+        volatile double loaded = nan;  // loaded at run time, by the x87 itself
+        const SoftExtended expected = ToSoft(static_cast<Hard>(loaded));
+        const SoftExtended actual(nan);
+        EXPECT_EQ(Describe(expected), Describe(actual)) << std::hex << bits;
+    }
+}
+
 TEST(SoftExtended, ConstantsAreTheDecimalLiteralsRoundedToX87) {
     EXPECT_TRUE(Same(6.283185307179586477L, ToSoft(kFullTurn)));
     EXPECT_TRUE(Same(1.2566370614359172954L, ToSoft(kFifthTurn)));

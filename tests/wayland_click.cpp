@@ -2,16 +2,17 @@
 // (wlr-virtual-pointer, which sway offers), for the window-system tests:
 //   wayland_click WIDTH HEIGHT X Y [X Y ...]
 // WIDTH x HEIGHT is the output's size; each X Y gets a left click there, in order, on one
-// pointer. Exits 0 once the compositor has had them all, 1 where it offers no virtual pointer.
+// pointer. The new pointer first goes to the first point, and the clicks wait for a line on the
+// standard input (or its end): a client takes the pointer up only as its event loop turns, which
+// the client itself sees (the pointer enters its window). Exits 0 once the compositor has had
+// them all, 1 where it offers no virtual pointer.
 
 #include <wayland-client.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -61,10 +62,15 @@ void Removed(void*, wl_registry*, std::uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {Announced, Removed};
 
-void Click(wl_proxy* pointer, std::uint32_t width, std::uint32_t height, std::uint32_t x,
-           std::uint32_t y) {
+void Move(wl_proxy* pointer, std::uint32_t width, std::uint32_t height, std::uint32_t x,
+          std::uint32_t y) {
     wl_proxy_marshal(pointer, kMotionAbsolute, 0u, x, y, width, height);
     wl_proxy_marshal(pointer, kFrame);
+}
+
+void Click(wl_proxy* pointer, std::uint32_t width, std::uint32_t height, std::uint32_t x,
+           std::uint32_t y) {
+    Move(pointer, width, height, x, y);
     wl_proxy_marshal(pointer, kButton, 0u, kLeftButton, kPressed);
     wl_proxy_marshal(pointer, kFrame);
     wl_proxy_marshal(pointer, kButton, 0u, kLeftButton, kReleased);
@@ -96,9 +102,10 @@ int main(int argc, char* argv[]) {
     }
     auto* pointer =
         wl_proxy_marshal_constructor(globals.manager, 0, &kVirtualPointer, globals.seat, nullptr);
+    Move(pointer, numbers[0], numbers[1], numbers[2], numbers[3]);
     wl_display_roundtrip(display);
-    // The new pointer gives the seat a pointer, which a client takes up as its event loop turns.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
     for (std::size_t i = 2; i + 1 < numbers.size(); i += 2)
         Click(pointer, numbers[0], numbers[1], numbers[i], numbers[i + 1]);
     wl_display_roundtrip(display);

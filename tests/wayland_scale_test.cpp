@@ -40,7 +40,7 @@ protected:
     void Show(TForm& form) {
         form.SetBusyWaitIterationsForTesting(0);
         form.ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
         ASSERT_TRUE(test::WaitUntil([&] { return test::FollowsRatio(form, kRatio); }));
         ASSERT_TRUE(form.ClientWidth() % 2 != 0 || form.ClientHeight() % 2 != 0)
             << form.ClientWidth() << "x" << form.ClientHeight();

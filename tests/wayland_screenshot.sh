@@ -5,12 +5,13 @@ set -euo pipefail
 
 readonly target="$1"
 case "${TAMRIN_TEST_WINDOW_MANAGER:-}" in
-sway) grim -t png "$target" ;;
+# A screenshot that never comes fails after a minute, so that the test says what hung.
+sway) timeout 60 grim -t png "$target" ;;
 weston)
     # weston-screenshooter names its file itself, in the current folder.
     scratch="$(mktemp -d)"
     trap 'rm -rf "$scratch"' EXIT
-    (cd "$scratch" && timeout 10 weston-screenshooter >/dev/null)
+    (cd "$scratch" && timeout 60 weston-screenshooter >/dev/null)
     mv "$scratch"/wayland-screenshot-*.png "$target"
     ;;
 *)

@@ -23,7 +23,9 @@
 #include <memory>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace tamrin::test {
 
@@ -148,8 +150,12 @@ bool FramesAreOutsideQtsKnowledge() {
 testing::AssertionResult RunTool(const QString& program, const QStringList& arguments) {
     QProcess tool;
     tool.start(program, arguments);
-    while (!tool.waitForFinished(10))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!tool.waitForFinished(10) && tool.state() != QProcess::NotRunning) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return testing::AssertionFailure() << program.toStdString() << " never ended";
         QCoreApplication::processEvents();
+    }
     if (tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
@@ -171,6 +177,16 @@ QImage ScreenShot(TForm& form) {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage ScreenShotOnceItShows(TForm& form, const std::function<bool(const QImage&)>& shows) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    QImage shot = ScreenShot(form);
+    while ((shot.isNull() || !shows(shot)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shot = ScreenShot(form);
+    }
+    return shot;
+}
+
 bool DestroyFromAnotherClient(const QWidget& window) {
     const WId id = window.internalWinId();
     if (id == 0)
@@ -185,6 +201,31 @@ bool DestroyFromAnotherClient(const QWidget& window) {
     }
     xcb_disconnect(other);
     return destroyed;
+}
+
+bool XServerSendsClicksTo(const QWidget& window, QPoint where) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    const WId id = window.internalWinId();
+    if (!x11 || id == 0)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // The server names the child of a window that takes the point, its shapes considered: down
+    // from the root to the innermost window there.
+    for (xcb_window_t parent = root;;) {
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(
+                connection,
+                xcb_translate_coordinates(connection, root, parent, std::int16_t(where.x()),
+                                          std::int16_t(where.y())),
+                nullptr),
+            &std::free);
+        if (!reply || reply->child == XCB_WINDOW_NONE)
+            return false;
+        if (reply->child == xcb_window_t(id))
+            return true;
+        parent = reply->child;
+    }
 }
 
 GuardedMessageLoop::GuardedMessageLoop(int guardMs) : guard_(std::make_unique<QTimer>()) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,10 +50,18 @@ testing::AssertionResult RunTool(const QString& program, const QStringList& argu
 // form has made has gone to the window system: read back from the X server, or taken by a
 // separate screenshot program from the Wayland compositor's output. A null image on failure.
 QImage ScreenShot(TForm& form);
+// Screen shots, without turning the event loop, until one shows what the condition asks for (a
+// compositor shows a window's pixels at its next repaint of the screen, and in its own time); the
+// last one taken, which fails the condition only if the screen never came to it.
+QImage ScreenShotOnceItShows(TForm& form, const std::function<bool(const QImage&)>& shows);
 
 // Destroys the window's X window through a connection of its own, as another client does
 // (`xdotool windowclose`); whether the X server carried it out. Qt is not told.
 bool DestroyFromAnotherClient(const QWidget& window);
+
+// Whether the X server sends a click at that point of the screen to the window or to one
+// inside it, as it decides at this moment from the windows' stacking and shapes.
+bool XServerSendsClicksTo(const QWidget& window, QPoint where);
 
 // Runs the application's message loop until the program ends, or until guardMs after the
 // guard is armed (with Arm, from inside the loop) if it never does; the loop's exit status,
@@ -60,7 +69,7 @@ bool DestroyFromAnotherClient(const QWidget& window);
 class GuardedMessageLoop {
 public:
     static constexpr int kHung = 99;
-    explicit GuardedMessageLoop(int guardMs = 10000);
+    explicit GuardedMessageLoop(int guardMs = 120000);
     ~GuardedMessageLoop();
     void Arm();
     int Run();

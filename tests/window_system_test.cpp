@@ -157,7 +157,7 @@ protected:
         form = std::make_unique<compact::TFrmMain>();
         form->SetBusyWaitIterationsForTesting(0);
         form->ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
     }
 
     // Until the surface has the window's size, whatever size the window system gave it.
@@ -165,6 +165,29 @@ protected:
         return test::WaitUntil([&] {
             return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
         });
+    }
+
+    // Until the window has the size of a maximised one, its surface that size, and the screen
+    // shows it. A window manager may maximise it only after it has been shown, and the program
+    // then maximises it itself: a run handles no events, so a resize still to come at its start
+    // would land after it and take its picture.
+    testing::AssertionResult MaximisedWindowIsShown() {
+        const QSize area = form->screen()->availableGeometry().size();
+        const bool sized = test::WaitUntil([&] {
+            if (test::OpenboxManages() && form->frameGeometry().size() != area)
+                return false;
+            if (!WindowsAreManaged() && form->geometry().size() != area)
+                return false;
+            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
+        });
+        if (!sized)
+            return testing::AssertionFailure()
+                   << "frame " << Describe(form->frameGeometry()).toStdString() << ", window "
+                   << Describe(form->geometry()).toStdString() << ", surface "
+                   << form->ClientWidth() << "x" << form->ClientHeight();
+        if (!CompactWindowIsShown(*form))
+            return testing::AssertionFailure() << "the screen does not show the window";
+        return testing::AssertionSuccess();
     }
 
     std::unique_ptr<compact::TFrmMain> form;
@@ -267,15 +290,15 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
         GTEST_SKIP() << test::kDoesNotApplyHere << "an X server holds no buffers of the window's";
     if (compositor <= 0)
         GTEST_SKIP() << "needs a Wayland compositor of with_wayland.sh";
-    ASSERT_TRUE(SurfaceFollowsTheWindow());
-    ASSERT_TRUE(CompactWindowIsShown(*form));
+    ASSERT_TRUE(MaximisedWindowIsShown());
     // Should the run hang, the compositor goes on after a while all the same, and the test fails.
+    // The while only ends a hang: a sanitizer build's run on a loaded machine takes a minute or so.
     std::mutex mutex;
     std::condition_variable over;
     bool done = false;
     std::thread rescue([&] {
         std::unique_lock lock(mutex);
-        if (!over.wait_for(lock, std::chrono::seconds(30), [&] { return done; }))
+        if (!over.wait_for(lock, std::chrono::minutes(4), [&] { return done; }))
             kill(compositor, SIGCONT);
     });
     // At the programs' own pace, the compositor stays stopped for a few seconds.
@@ -298,8 +321,10 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
     EXPECT_GT(script.Frames(), 10);
     // The window's thread catches up of itself: Qt's event loop, which would bring more
     // presents, stays still.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(test::kPatienceMs);
     bool caughtUp = false;
-    for (int attempt = 0; attempt < 50 && !caughtUp; ++attempt) {
+    while (!caughtUp && std::chrono::steady_clock::now() < deadline) {
         const QImage shot = test::ScreenShot(*form);
         caughtUp = std::all_of(kCompactEnding.begin(), kCompactEnding.end(), [&](TColor color) {
             return CountOnScreen(shot, color) == test::CountPixels(form->Framebuffer(), color);
@@ -348,7 +373,7 @@ TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
     FormBeyondTheFileSizeLimit form;
     form.SetBusyWaitIterationsForTesting(0);
     form.ShowMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     ASSERT_TRUE(test::WaitUntil([&] { return FollowsRatio(form, 1); }));
     ASSERT_TRUE(form.limited);
     EXPECT_TRUE(test::WaitUntil([&] { return !form.PresentsFromItsOwnThreadForTesting(); }));
@@ -362,16 +387,13 @@ TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
 // the screen is the window system's business, so the screen is read by colours of which it
 // shows nothing else, and then in the place where the controls show.
 TEST_F(CompactWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
-    ASSERT_TRUE(SurfaceFollowsTheWindow());
-    ASSERT_TRUE(test::WaitUntil([&] {
-        const QImage shot = test::ScreenShot(*form);
-        return CountOnScreen(shot, DesktopColors().clBtnFace) > shot.width() * shot.height() / 2;
-    })) << "the window is shown";
+    ASSERT_TRUE(MaximisedWindowIsShown());
     FrameScript script(*form);
     int blueOnScreen = -1;
     testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
     script.At(3000, [&] {
-        const QImage shot = test::ScreenShot(*form);
+        const QImage shot = test::ScreenShotOnceItShows(
+            *form, [](const QImage& shot) { return CountOnScreen(shot, clBlue) > 100; });
         blueOnScreen = CountOnScreen(shot, clBlue);
         controlsMidRun = ControlsShowThemselves(*form, shot);
     });
@@ -470,18 +492,23 @@ TEST_F(CompactWindowTest, AWindowDestroyedFromOutsideDuringARunEndsTheProgramAft
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         GTEST_SKIP() << test::kDoesNotApplyHere
                      << "a Wayland client's surface is destroyed by that client alone";
+    ASSERT_TRUE(MaximisedWindowIsShown());
     FrameScript script(*form);
     bool destroyed = false;
     script.At(50, [&] { destroyed = test::DestroyFromAnotherClient(*form); });
     test::GuardedMessageLoop loop;
+    int navyAtTheRunsEnd = 0;
     QTimer::singleShot(0, form.get(), [&] {
         form->Button1->click();
+        // Read before the events that came during the run are handled: an exposure among them
+        // brings the background back, as it would after any run.
+        navyAtTheRunsEnd = test::CountPixels(form->Framebuffer(), clNavy);
         loop.Arm();
     });
     EXPECT_EQ(loop.Run(), 0) << "the program ends";
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(script.Frames(), test::FramesOfFullRun());
-    EXPECT_GT(test::CountPixels(form->Framebuffer(), clNavy), 0) << "the run's final figure";
+    EXPECT_GT(navyAtTheRunsEnd, 0) << "the run's final figure";
 }
 
 class DemonstratorWindowTest : public testing::Test {
@@ -500,10 +527,13 @@ protected:
 
     void Show() {
         form->ShowMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
+        // The window system may give the window its place only after it has been shown.
+        const QSize screen = form->screen()->geometry().size();
         ASSERT_TRUE(test::WaitUntil([&] {
-            return form->ClientWidth() == form->width() && form->ClientHeight() == form->height();
-        }));
+            return form->frameGeometry().size() == screen && form->ClientWidth() == form->width() &&
+                   form->ClientHeight() == form->height();
+        })) << Describe(form->frameGeometry()).toStdString();
         // The first frame of the backdrop is on the screen.
         ASSERT_TRUE(test::WaitUntil([&] {
             const QImage shot = test::ScreenShot(*form);
@@ -564,9 +594,18 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     const QImage before = test::ScreenShot(*form);
     ASSERT_FALSE(before.isNull());
     Show();
-    const QImage shot = test::ScreenShot(*form);
-    ASSERT_EQ(shot.size(), QSize(1280, 1024));
     const QPoint corners[] = {{2, 2}, {1277, 2}, {2, 1021}, {1277, 1021}};
+    // A window manager shapes its frame after the window, a compositor shows the change at its
+    // next repaint: the corners are looked at once the screen shows them as they were.
+    QImage shot;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        shot = test::ScreenShot(*form);
+        return shot.size() == before.size() &&
+               std::all_of(std::begin(corners), std::end(corners), [&](QPoint corner) {
+                   return shot.pixel(corner) == before.pixel(corner);
+               });
+    }));
+    ASSERT_EQ(shot.size(), QSize(1280, 1024));
     for (const QPoint& corner : corners) {
         SCOPED_TRACE(Describe(QRect(corner, QSize(1, 1))).toStdString());
         ASSERT_EQ(form->Framebuffer().Pixel(corner.x(), corner.y()), clOlive);
@@ -580,7 +619,8 @@ TEST_F(DemonstratorWindowTest, TheOliveCornersShowWhatLiesBelow) {
     EXPECT_TRUE(form->mask().contains(QPoint(640, 512)));
 }
 
-// Which window each mouse press of the program reached, and where in it.
+// Which window each mouse press of the program reached, and where in it; whether the pointer
+// has entered one of its windows.
 class PressRecorder : public QObject {
 public:
     struct Press {
@@ -590,9 +630,11 @@ public:
     PressRecorder() { qApp->installEventFilter(this); }
     ~PressRecorder() override { qApp->removeEventFilter(this); }
     std::vector<Press> presses;
+    bool entered = false;
 
 private:
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        entered = entered || event->type() == QEvent::Enter;
         // A second press soon after the first, near it, comes as a double click.
         const bool press = event->type() == QEvent::MouseButtonPress ||
                            event->type() == QEvent::MouseButtonDblClick;
@@ -617,7 +659,7 @@ TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
     below.setWindowFlag(Qt::FramelessWindowHint);
     below.setGeometry(form->screen()->geometry());
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, test::kPatienceMs));
     Show();
     struct Click {
         QPoint where;
@@ -637,6 +679,15 @@ TEST_F(DemonstratorWindowTest, ClicksOnTheOliveCornersReachTheWindowBelow) {
         if (WindowsAreManaged()) {
             ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
         }
+        // The window manager restacks and shapes its frames in its own time: the click goes
+        // once the X server has the demonstrator's window on top, and sends this click where
+        // it is meant to go (on a corner, only the window's shape lets it through).
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return test::XServerSendsClicksTo(*form, {640, 512});
+        })) << "the demonstrator's window is not on top";
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return test::XServerSendsClicksTo(*click.reaches, click.where);
+        })) << "the X server sends the click elsewhere";
         PressRecorder recorder;
         ASSERT_TRUE(test::RunTool(QStringLiteral("xdotool"),
                                   {"mousemove", "--sync", QString::number(click.where.x()),
@@ -663,8 +714,16 @@ TEST_F(DemonstratorWindowTest, OnSwayClicksOnTheOliveCornersPassThrough) {
     for (const QPoint& point : points)
         arguments << QString::number(point.x()) << QString::number(point.y());
     PressRecorder recorder;
-    ASSERT_TRUE(
-        test::RunTool(QCoreApplication::applicationDirPath() + "/wayland_click", arguments));
+    QProcess click;
+    click.start(QCoreApplication::applicationDirPath() + "/wayland_click", arguments);
+    // Qt takes the new pointer up as its event loop turns: the clicks wait until it has.
+    EXPECT_TRUE(test::WaitUntil([&] { return recorder.entered; }))
+        << "the pointer never entered the window";
+    click.write("\n");
+    click.closeWriteChannel();
+    EXPECT_TRUE(test::WaitUntil([&] { return click.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(click.exitStatus() == QProcess::NormalExit && click.exitCode() == 0)
+        << click.readAllStandardError().toStdString();
     EXPECT_TRUE(test::WaitUntil([&] { return recorder.presses.size() >= 2; }));
     std::string reached;
     for (const PressRecorder::Press& press : recorder.presses)
@@ -687,17 +746,23 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     int blueOnlyOnScreen = 0;
     testing::AssertionResult controlsMidRun = testing::AssertionFailure() << "no frame 3000";
     script->At(3000, [&] {
-        const QImage shot = test::ScreenShot(*form);
+        const auto countBlue = [&](const QImage& shot) {
+            blueOnScreen = 0;
+            blueOnlyOnScreen = 0;
+            ForEachFigurePixel([&](int x, int y) {
+                if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
+                    return;
+                ++blueOnScreen;
+                // A triangle is shown before the curves are drawn again over it.
+                const TColor drawn = form->Framebuffer().Pixel(x, y);
+                blueOnlyOnScreen += drawn != clBlue && drawn != clGreen && drawn != clRed;
+            });
+            return blueOnScreen > 1000 && blueOnlyOnScreen == 0;
+        };
+        const QImage shot = test::ScreenShotOnceItShows(*form, countBlue);
         ASSERT_FALSE(shot.isNull());
+        countBlue(shot);
         controlsMidRun = ControlsShowThemselves(*form, shot);
-        ForEachFigurePixel([&](int x, int y) {
-            if (PixelBuffer::Decode(shot.pixel(x, y)) != clBlue)
-                return;
-            ++blueOnScreen;
-            // A triangle is shown before the curves are drawn again over it.
-            const TColor drawn = form->Framebuffer().Pixel(x, y);
-            blueOnlyOnScreen += drawn != clBlue && drawn != clGreen && drawn != clRed;
-        });
     });
     TypeAndEnter(QStringLiteral("0,5"));
     ASSERT_EQ(script->Frames(), test::FramesOfFullRun());
@@ -706,16 +771,22 @@ TEST_F(DemonstratorWindowTest, TheRunReachesTheScreenWhileItRunsAndAtItsEnd) {
     EXPECT_TRUE(controlsMidRun);
 
     // Before the event loop turns again, and with it the repaint that the picture brings.
-    const QImage shot = test::ScreenShot(*form);
-    ASSERT_FALSE(shot.isNull());
     int differences = 0;
     int blue = 0;
-    ForEachFigurePixel([&](int x, int y) {
-        const TColor drawn = form->Framebuffer().Pixel(x, y);
-        // The olive corners show what lies below.
-        differences += drawn != clOlive && PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
-        blue += drawn == clBlue;
-    });
+    const auto compare = [&](const QImage& shot) {
+        differences = 0;
+        blue = 0;
+        ForEachFigurePixel([&](int x, int y) {
+            const TColor drawn = form->Framebuffer().Pixel(x, y);
+            // The olive corners show what lies below.
+            differences += drawn != clOlive && PixelBuffer::Decode(shot.pixel(x, y)) != drawn;
+            blue += drawn == clBlue;
+        });
+        return differences == 0;
+    };
+    const QImage shot = test::ScreenShotOnceItShows(*form, compare);
+    ASSERT_FALSE(shot.isNull());
+    compare(shot);
     EXPECT_EQ(differences, 0);
     EXPECT_GT(blue, 100'000);
     EXPECT_TRUE(ScreenShowsTheForm(*form, shot, clOlive));
@@ -764,7 +835,7 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
     script->At(10, [&] { escape.start(QStringLiteral("wtype"), {"-s", "300", "-k", "Escape"}); });
     QProcess typing;
     typing.start(QStringLiteral("wtype"), {"-s", "300", "0,5", "-s", "300", "-k", "Return"});
-    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(QStringLiteral("F_0,5.bmp")); }, 30000));
+    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(QStringLiteral("F_0,5.bmp")); }));
     EXPECT_TRUE(EndedWell(escape));
     EXPECT_TRUE(EndedWell(typing));
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("0,5"));

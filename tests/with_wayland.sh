@@ -13,9 +13,9 @@ set -euo pipefail
 readonly compositor="${1:-}"
 shift || true
 case "$compositor" in
-weston) tools=(weston weston-screenshooter) ;;
+weston) tools=(weston weston-screenshooter setsid) ;;
 # wtype types on sway's virtual keyboard.
-sway) tools=(sway grim setpriv wtype) ;;
+sway) tools=(sway grim setpriv setsid wtype) ;;
 *)
     echo "usage: $0 weston|sway command [arguments...]" >&2
     exit 2
@@ -25,10 +25,9 @@ esac
 source "$(dirname "$0")/private_servers.sh"
 chmod 0755 "$scratch"
 
-# Waits up to ten seconds for the compositor's socket to appear in the runtime folder; sets
-# socket to its name.
+# Waits for the compositor's socket to appear in the runtime folder; sets socket to its name.
 await_socket() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((await_seconds * 20))); do
         for path in "$runtime"/wayland-* "$runtime/$socket"; do
             if [ -S "$path" ]; then
                 socket="$(basename "$path")"
@@ -60,7 +59,7 @@ startup-animation=none
 animation=none
 close-animation=none
 INI
-    XDG_RUNTIME_DIR="$runtime" weston --config="$scratch/weston.ini" \
+    XDG_RUNTIME_DIR="$runtime" setsid weston --config="$scratch/weston.ini" \
         --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
         --socket="$socket" --idle-time=0 --debug >"$scratch/weston.log" 2>&1 &
     pids+=($!)
@@ -84,25 +83,33 @@ output HEADLESS-1 resolution 1280x1024 scale ${TAMRIN_TEST_OUTPUT_SCALE:-1}
 for_window [app_id="^invalid.tamrin.Tamrin\$"] border none
 EOF
     chmod 0644 "$scratch/sway.config"
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+    setsid env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         "${user[@]}" sway -c "$scratch/sway.config" >"$scratch/sway.log" 2>&1 &
     pids+=($!)
-    # setpriv and env replace themselves with sway: the process is sway's, and so is its IPC
-    # socket's name.
+    # setsid, env and setpriv replace themselves with sway: the process is sway's, and so is its
+    # IPC socket's name.
     export SWAYSOCK="$runtime/sway-ipc.$uid.$!.sock"
 }
 
+# The tests stop the compositor (SIGSTOP) for a while. In a session of its own, it is never
+# in a process group left without a parent while it is stopped, which the kernel ends with
+# SIGHUP.
 "start_$compositor"
 # sway names its socket itself; the runtime folder is private, so it is the only one there.
 await_socket "$compositor"
 # sway killed before it has set its output up can hang on its way out: the command starts
 # once sway answers for its output.
 if [ "$compositor" = sway ]; then
-    for _ in $(seq 200); do
+    for _ in $(seq $((await_seconds * 20))); do
         swaymsg -t get_outputs 2>/dev/null | grep -q HEADLESS-1 && break
         sleep 0.05
     done
+    swaymsg -t get_outputs 2>/dev/null | grep -q HEADLESS-1 || {
+        echo "sway never set its output up; its log:" >&2
+        cat "$scratch/sway.log" >&2
+        exit 1
+    }
 fi
 
 # The client's runtime folder is its own (Qt wants one its user owns); it finds the
@@ -115,4 +122,5 @@ export TAMRIN_TEST_WINDOW_MANAGER="$compositor" TAMRIN_TEST_COMPOSITOR_PID="${pi
 export TAMRIN_TEST_SCREENSHOT="$(cd "$(dirname "$0")" && pwd)/wayland_screenshot.sh"
 unset DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
+announce "${*##*/} on $compositor"
 "$@"

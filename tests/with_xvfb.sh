@@ -23,9 +23,9 @@ esac
 # shellcheck source=private_servers.sh
 source "$(dirname "$0")/private_servers.sh"
 
-# Waits up to ten seconds for a file to appear with something in it.
+# Waits for a file to appear with something in it.
 await() {
-    for _ in $(seq 200); do
+    for _ in $(seq $((await_seconds * 20))); do
         [ -s "$1" ] && return 0
         sleep 0.05
     done
@@ -60,11 +60,12 @@ if [ "$wm" = openbox+xcompmgr ]; then
     pids+=($!)
     # Its own window and the compositing manager's selection come before it redirects the
     # windows: only a window whose contents are its own shows that it has.
-    "$await_compositing" || {
+    "$await_compositing" "$await_seconds" || {
         cat "$scratch/compositor.log" >&2
         exit 1
     }
 fi
 
 export TAMRIN_TEST_WINDOW_MANAGER="$wm"
+announce "${*##*/} on Xvfb ($wm)"
 "$@"

@@ -1,5 +1,5 @@
 // Waits until a compositing manager redirects the X server's windows, for with_xvfb.sh: exits 0
-// once a new window's contents are its own, 1 after ten seconds without.
+// once a new window's contents are its own, 1 after the seconds given (default 60) without.
 //
 // Probe: a white window under a black one of the same place. Unredirected, the screen holds
 // one copy of each pixel and reading the white window's pixel gives the black one on top; a
@@ -60,7 +60,8 @@ bool WindowsAreRedirected(xcb_connection_t* connection, const xcb_screen_t& scre
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -70,13 +71,13 @@ int main() {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&screens);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool redirected = false;
     while (!(redirected = WindowsAreRedirected(connection, *screens.data)) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     xcb_disconnect(connection);
     if (!redirected)
-        std::fprintf(stderr, "x11_await_compositing: no compositing after ten seconds\n");
+        std::fprintf(stderr, "x11_await_compositing: no compositing after %d seconds\n", seconds);
     return redirected ? 0 : 1;
 }
