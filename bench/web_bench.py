@@ -36,7 +36,9 @@ const offer = page.offerPicture;
 page.offerPicture = (...args) => { benchTimes.picture = performance.now(); return offer(...args); };
 const put = page.putRects;
 page.putRects = (...args) => { const r = put(...args); benchTimes.presents.push(performance.now()); return r; };
-page.onFrame = () => { benchTimes.frames++; };
+// A page that keeps its own count is not asked to show each frame: it would wait for that.
+if (!("frames" in page))
+    page.onFrame = () => { benchTimes.frames++; };
 """
 
 START_SCRIPT = """
@@ -88,9 +90,10 @@ def one_run(driver, url, compact, busy_wait_iterations=None):
     time.sleep(0.1)
     wait_for(driver, "tamrinPage.idle()")
     times = driver.execute_script("return benchTimes")
+    frames = driver.execute_script("return 'frames' in tamrinPage ? tamrinPage.frames : benchTimes.frames")
     end = times["presents"][-1] if compact else times["picture"]
     busy = driver.execute_script("return tamrinPage.busyWaitMs()") - times["busyBefore"]
-    return end - times["start"], busy, times["frames"]
+    return end - times["start"], busy, frames
 
 
 def spread(values):

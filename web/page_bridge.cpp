@@ -57,7 +57,8 @@ EM_JS(void, js_offer_picture,
       });
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
-EM_JS(void, js_frame_ended, (), { Module.page.frameEnded(); });
+EM_JS(int, js_frame_ended, (), { return Module.page.frameEnded() ? 1 : 0; });
+EM_ASYNC_JS(void, js_frame_seen, (), { await Module.page.frameSeen(); });
 
 }  // namespace
 
@@ -127,7 +128,9 @@ void ProgramEnded() {
 }
 
 void FrameEnded() {
-    js_frame_ended();
+    // Only a page that watches the frames is waited for: an await costs a turn of the loop.
+    if (js_frame_ended() != 0)
+        js_frame_seen();
 }
 
 }  // namespace tamrin::web

@@ -50,7 +50,7 @@ double NowMs();
 void ShowError(const std::string& text);
 void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size);
 void ProgramEnded();
-// A frame of a run has ended; a test may look at the page now.
+// A frame of a run has ended; a test may look at the page now, and the run waits until it has.
 void FrameEnded();
 
 }  // namespace tamrin::web

@@ -1,6 +1,8 @@
-// The page's side of Tamrin: the DOM, the message queue and the canvas. The program itself runs
-// in the WebAssembly module (tamrin_web.js); this script hands it the user's input as messages,
-// puts the pixels it presents into the canvas and offers its picture files for download.
+// The page's side of Tamrin: the DOM and the canvas. The program itself runs in the WebAssembly
+// module (tamrin_web.js), in a worker of its own, so that a run's frames do not wait for the
+// page's rendering nor the page for them. This script hands the program the user's input as
+// messages, with the controls' state, puts the pixels it presents into the canvas and offers
+// its picture files for download.
 "use strict";
 
 (function () {
@@ -17,45 +19,51 @@
     const memo = document.getElementById("Memo");
     const pictureList = document.getElementById("Pictures");
 
-    const queue = [];
-    let module = null;
-    let dispatching = false;
-    let refreshed = true;
     let ended = false;
     let failed = false;
     let device = null;  // the viewport, measured once the controls stand (measuredViewport)
-    let rgbaView = null;  // an ImageData over the module's RGBA pixels, made again as they move
+    let worker = null;
+    // The messages posted to the program, and its last report of having handled them all.
+    let posted = 0;
+    let idleReport = null;
+    let onFrame = null;
+    let inFrame = false;
+    let frameMessages = [];
+    let sentControls = "";
+    // The presents not yet drawn: the display shows no more than one a refresh.
+    let heldPresents = [];
+    let drawnThisRefresh = false;
 
     const page = {
-        // For tests: called at the end of every frame of a run, while the module runs.
-        onFrame: null,
+        // For tests: called at the end of every frame of a run, the canvas showing the frame;
+        // the run waits meanwhile, and what is posted reaches it before its next frame.
+        get onFrame() { return onFrame; },
+        set onFrame(hook) {
+            onFrame = hook;
+            worker.postMessage({ command: "watchFrames", on: Boolean(hook) });
+        },
         // For tests and the download link: each picture file's name and bytes.
         pictures: new Map(),
         firstPresentMs: null,
-
-        takeMessage: () => queue.shift(),
-        postRepaint: () => queue.push({ kind: Kind.Repaint }),
+        // The frames of the runs so far, as the program last reported them.
+        frames: 0,
+        // What the program reads of the controls.
         editText: () => edit.value,
         eraseChecked: () => (checkBox ? checkBox.checked : true),
-        deviceWidth: () => device.width,
-        deviceHeight: () => device.height,
-        displayRefreshed: () => refreshed,
-        setCaption: (caption) => { document.title = caption; },
-        setMemoText: (text) => { if (memo) memo.value = text; },
-        putRects,
-        yieldToBrowser,
-        showError,
-        offerPicture,
-        programEnded,
-        frameEnded: () => { if (page.onFrame) page.onFrame(); },
         // Queues a message as the user's input would, and handles it if nothing runs.
         post,
-        presentNow: () => module._tamrin_present_now(),
+        // The canvas holds every change by the time the program reports a frame or that it is
+        // idle: nothing is left to present.
+        presentNow: () => {},
         // For tests and benchmarks: a shorter pause a frame, the time the runs' pauses took,
-        // and whether the module is open with no message waiting or being handled.
-        setBusyWaitIterations: (iterations) => module._tamrin_set_busy_wait_iterations(iterations),
-        busyWaitMs: () => module._tamrin_busy_wait_ms(),
-        idle: () => module !== null && !dispatching && queue.length === 0,
+        // and whether the program is open with every message handled.
+        setBusyWaitIterations: (iterations) =>
+            worker.postMessage({ command: "busyWaitIterations", iterations }),
+        busyWaitMs: () => (idleReport ? idleReport.busyWaitMs : 0),
+        idle: () => idleReport !== null && idleReport.taken === posted && !inFrame &&
+                    heldPresents.length === 0,
+        putRects,
+        offerPicture,
     };
     window.tamrinPage = page;
 
@@ -158,28 +166,162 @@
             follow(measuredViewport());
     }
 
+
+    // The controls and the viewport as the program reads them; a control that cannot be read
+    // fails the program where it reads it.
+    function controls() {
+        const now = { width: device.width, height: device.height };
+        try {
+            now.text = page.editText();
+            now.checked = page.eraseChecked();
+        } catch (error) {
+            now.failure = describe(error);
+        }
+        return now;
+    }
+
+    // The controls, noted as the program's copy of them.
+    function mirrored() {
+        const now = controls();
+        sentControls = JSON.stringify(now);
+        return now;
+    }
+
+    // A change with no message of its own (a script's, or one no event announces).
+    function mirrorControls() {
+        if (JSON.stringify(controls()) !== sentControls)
+            worker.postMessage({ command: "controls", controls: mirrored() });
+    }
+
     function post(message) {
         if (ended)
             return;
-        queue.push(message);
-        dispatch();
+        ++posted;
+        if (inFrame)
+            frameMessages.push(message);
+        else
+            worker.postMessage({ command: "message", message, controls: mirrored() });
     }
 
-    // While a handler runs, it takes the messages itself, once a frame; otherwise they are
-    // handled in order, in a task of their own: the event that queued one has ended by then,
-    // so that a key that opens a message box is not also taken by the box.
-    function dispatch() {
-        if (dispatching || !module || queue.length === 0)
-            return;
-        dispatching = true;
-        setTimeout(() => {
-            Promise.resolve()
-                .then(() => module.ccall("tamrin_dispatch", null, [], [], { async: true }))
-                .then(() => {
-                    dispatching = false;
-                    dispatch();
-                }, moduleFailed);
-        }, 0);
+    // A present is drawn at once unless one was drawn since the last display refresh; then it
+    // waits for the next. A page script watching the frames sees each frame's end drawn too.
+    function present(item) {
+        if (heldPresents.length > 0 || (drawnThisRefresh && !item.atFrameEnd))
+            heldPresents.push(item);
+        else
+            draw([item]);
+    }
+
+    // The presents in order, those of one size as one (the display shows their sum).
+    function draw(items) {
+        for (let i = 0; i < items.length;) {
+            const first = items[i];
+            let end = i + 1;
+            while (end < items.length && !items[end].atFrameEnd && !first.atFrameEnd &&
+                   items[end].width === first.width && items[end].height === first.height)
+                ++end;
+            const group = items.slice(i, end);
+            const rects = joined(Int32Array, group.map((item) => item.rects));
+            const pixels = joined(Uint8ClampedArray, group.map((item) => item.pixels));
+            if (first.atFrameEnd) {
+                putPixels(rects, pixels, first.width, first.height);
+            } else {
+                page.putRects(rects, pixels, first.width, first.height);
+                drawnThisRefresh = true;
+            }
+            i = end;
+        }
+    }
+
+    function joined(Type, arrays) {
+        if (arrays.length === 1)
+            return arrays[0];
+        const all = new Type(arrays.reduce((size, array) => size + array.length, 0));
+        let at = 0;
+        for (const array of arrays) {
+            all.set(array, at);
+            at += array.length;
+        }
+        return all;
+    }
+
+    function drawHeld() {
+        const items = heldPresents;
+        heldPresents = [];
+        draw(items);
+    }
+
+    // The changed rectangles (x, y, width, height each) and their pixels, one after another.
+    function putRects(rects, pixels, width, height) {
+        putPixels(rects, pixels, width, height);
+    }
+
+    function putPixels(rects, pixels, width, height) {
+        if (canvas.width !== width || canvas.height !== height) {
+            canvas.width = width;
+            canvas.height = height;
+            fitCanvas();
+        }
+        let at = 0;
+        for (let i = 0; i < rects.length; i += 4) {
+            const size = rects[i + 2] * rects[i + 3] * 4;
+            const image = new ImageData(pixels.subarray(at, at + size), rects[i + 2], rects[i + 3]);
+            context.putImageData(image, rects[i], rects[i + 1]);
+            at += size;
+        }
+        if (page.firstPresentMs === null)
+            page.firstPresentMs = performance.now();
+    }
+
+    function frameEnded(frames) {
+        page.frames = frames;
+        // The frame as the watcher is to see it, whatever the display has taken.
+        for (const item of heldPresents)
+            item.atFrameEnd = true;
+        drawHeld();
+        inFrame = true;
+        try {
+            if (onFrame)
+                onFrame();
+        } finally {
+            inFrame = false;
+            const messages = frameMessages;
+            frameMessages = [];
+            worker.postMessage({ command: "frameSeen", messages, controls: mirrored() });
+        }
+    }
+
+    // Each display refresh is the program's cue for its next present.
+    function watchRefreshes() {
+        const tick = () => {
+            drawnThisRefresh = false;
+            if (heldPresents.length > 0)
+                setTimeout(drawHeld, 0);  // after this refresh's own callbacks
+            worker.postMessage({ command: "refreshed" });
+            mirrorControls();
+            followRatio();
+            if (!ended)
+                requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    }
+
+    function listenToWorker() {
+        worker.onmessage = ({ data }) => {
+            switch (data.command) {
+            case "caption": document.title = data.caption; break;
+            case "memo": if (memo) memo.value = data.text; break;
+            case "present": present(data); break;
+            case "error":
+                showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
+                break;
+            case "picture": page.offerPicture(data.name, data.bytes); break;
+            case "ended": programEnded(); break;
+            case "frame": frameEnded(data.frames); break;
+            case "idle": page.frames = data.frames; idleReport = data; break;
+            case "failed": moduleFailed(data); break;
+            }
+        };
     }
 
     // The module cannot go on once it has failed (its stack and its state are lost): the page
@@ -189,7 +331,7 @@
             return;
         failed = true;
         ended = true;
-        queue.length = 0;
+        heldPresents = [];
         const box = document.getElementById("ErrorBox");
         const restart = document.getElementById("Restart");
         document.getElementById("ErrorText").textContent =
@@ -210,44 +352,13 @@
         return text.replace(/^Aborted\((.*)\)(\.|$)[^]*$/, "$1") || "an unknown error";
     }
 
-    function putRects(rects, rgba, width, height) {
-        if (canvas.width !== width || canvas.height !== height) {
-            canvas.width = width;
-            canvas.height = height;
-            fitCanvas();
-            rgbaView = null;
-        }
-        const buffer = module.HEAPU8.buffer;
-        if (!rgbaView || rgbaView.data.buffer !== buffer || rgbaView.pointer !== rgba) {
-            const pixels = new Uint8ClampedArray(buffer, rgba, width * height * 4);
-            rgbaView = { data: pixels, image: new ImageData(pixels, width, height), pointer: rgba };
-        }
-        for (let i = 0; i < rects.length; i += 4)
-            context.putImageData(rgbaView.image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-        refreshed = false;
-        if (page.firstPresentMs === null)
-            page.firstPresentMs = performance.now();
-    }
-
-    // One task's turn for the browser: unlike a timer, a message is not held back to 4 ms.
-    const channel = new MessageChannel();
-    let wake = null;
-    channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
-    function yieldToBrowser() {
-        return new Promise((resolve) => {
-            wake = resolve;
-            channel.port2.postMessage(0);
-        });
-    }
-
-    function watchRefreshes() {
-        const tick = () => {
-            refreshed = true;
-            followRatio();
-            if (!ended)
-                requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
+    // A classic worker from a blob of the page's own scripts: from file:// a page may start no
+    // worker from a file, and a module worker would not run there.
+    function startWorker() {
+        const source = "var _scriptDir;\nvar TamrinModule = " + TamrinModule.toString() + ";\n(" +
+                       programSide.toString() + ")();\n";
+        worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+        listenToWorker();
     }
 
     // The application's message box: the handler that failed waits until it is closed.
@@ -284,7 +395,6 @@
 
     function programEnded() {
         ended = true;
-        queue.length = 0;
         document.getElementById("Ended").hidden = false;
         for (const control of document.querySelectorAll(".control"))
             control.hidden = true;
@@ -327,15 +437,198 @@
         });
     }
 
-    TamrinModule({ page, onAbort: moduleFailed }).then((instance) => {
-        module = instance;
-        watchRefreshes();
-        device = measuredViewport();
-        layOutControls(device);
-        module._tamrin_open(program, systemColor("background-color", "ButtonFace"),
-                            systemColor("color", "ButtonText"));
-        watchViewport();
-        listen();
-        dispatch();
-    }).catch(moduleFailed);
+
+    startWorker();  // first: the module's compilation goes on while the page lays itself out
+    device = measuredViewport();
+    layOutControls(device);
+    worker.postMessage({ command: "open", program, controls: mirrored(),
+                         buttonFace: systemColor("background-color", "ButtonFace"),
+                         buttonText: systemColor("color", "ButtonText") });
+    watchRefreshes();
+    watchViewport();
+    listen();
+    if (checkBox)
+        checkBox.addEventListener("change", mirrorControls);
+    edit.addEventListener("input", mirrorControls);
+
+    // The program's side, the worker's script (made of this function's text): it keeps the
+    // page's messages and its controls' state as the page last sent them, which the module
+    // reads as Module.page, and hands the page everything it is to show.
+    function programSide() {
+        const Repaint = 7;
+        const queue = [];
+        let module = null;
+        let dispatching = false;
+        let refreshed = true;
+        let ended = false;
+        let controls = null;
+        let taken = 0;  // the page's messages received
+        let frames = 0;
+        let watchFrames = false;
+        let frameSeen = null;
+        let errorClosed = null;
+        let busyWaitIterations = null;
+        let atFrameEnd = false;
+        let failed = false;
+
+        const send = (command, fields, transfer) =>
+            postMessage(Object.assign({ command }, fields), transfer || []);
+
+        function readable() {
+            if (controls.failure !== undefined)
+                throw new Error(controls.failure);
+            return controls;
+        }
+
+        // Once the module has failed it is not called again; the page says so.
+        function fail(error) {
+            if (failed)
+                return;
+            failed = true;
+            ended = true;
+            queue.length = 0;
+            send("failed", { message: String(error && error.message !== undefined ?
+                                             error.message : error) });
+        }
+
+        const page = {
+            takeMessage: () => queue.shift(),
+            postRepaint: () => queue.push({ kind: Repaint }),
+            editText: () => readable().text,
+            eraseChecked: () => readable().checked,
+            deviceWidth: () => controls.width,
+            deviceHeight: () => controls.height,
+            displayRefreshed: () => refreshed,
+            setCaption: (caption) => send("caption", { caption }),
+            setMemoText: (text) => send("memo", { text }),
+            putRects,
+            yieldToBrowser,
+            showError: (text) => new Promise((resolve) => {
+                errorClosed = resolve;
+                send("error", { text });
+            }),
+            offerPicture: (name, bytes) => send("picture", { name, bytes }, [bytes.buffer]),
+            programEnded: () => {
+                ended = true;
+                queue.length = 0;
+                send("ended");
+            },
+            // Whether the run is to wait for the page to see the frame (frameSeen).
+            frameEnded: () => {
+                ++frames;
+                return watchFrames;
+            },
+            frameSeen: async () => {
+                // Once the run's stack is put aside: the present needs none of it, and a deeply
+                // nested run has little to spare.
+                await null;
+                atFrameEnd = true;
+                module._tamrin_present_now();
+                atFrameEnd = false;
+                send("frame", { frames });
+                await new Promise((resolve) => { frameSeen = resolve; });
+            },
+        };
+
+        // The rectangles' pixels packed one after another, handed over rather than copied.
+        function putRects(rects, rgba, width, height) {
+            const boxes = Int32Array.from(rects);
+            let size = 0;
+            for (let i = 0; i < boxes.length; i += 4)
+                size += boxes[i + 2] * boxes[i + 3] * 4;
+            const pixels = new Uint8ClampedArray(size);
+            const heap = module.HEAPU8;
+            let at = 0;
+            for (let i = 0; i < boxes.length; i += 4) {
+                const x = boxes[i], y = boxes[i + 1], rowBytes = boxes[i + 2] * 4;
+                for (let row = y; row < y + boxes[i + 3]; ++row, at += rowBytes) {
+                    const from = rgba + (row * width + x) * 4;
+                    pixels.set(heap.subarray(from, from + rowBytes), at);
+                }
+            }
+            if (!atFrameEnd)
+                refreshed = false;
+            send("present", { rects: boxes, pixels, width, height, atFrameEnd },
+                 [boxes.buffer, pixels.buffer]);
+        }
+
+        // One task's turn for the worker: the page's messages are taken meanwhile.
+        const channel = new MessageChannel();
+        let wake = null;
+        channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
+        function yieldToBrowser() {
+            return new Promise((resolve) => {
+                wake = resolve;
+                channel.port2.postMessage(0);
+            });
+        }
+
+        function receive(message) {
+            ++taken;
+            if (!ended)
+                queue.push(message);
+            dispatch();
+        }
+
+        // While a handler runs, it takes the messages itself, once a frame; otherwise they are
+        // handled in order, in a task of their own.
+        function dispatch() {
+            if (dispatching || !module || failed)
+                return;
+            if (queue.length === 0) {
+                reportIdle();
+                return;
+            }
+            dispatching = true;
+            setTimeout(() => {
+                Promise.resolve()
+                    .then(() => module.ccall("tamrin_dispatch", null, [], [], { async: true }))
+                    .then(() => {
+                        dispatching = false;
+                        dispatch();
+                    }, fail);
+            }, 0);
+        }
+
+        // Everything presented and every message handled.
+        function reportIdle() {
+            if (!ended)
+                module._tamrin_present_now();
+            send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
+        }
+
+        // Compiled as soon as the worker starts, opened once the page says how.
+        const compiled = TamrinModule({ page, onAbort: fail });
+        function open(request) {
+            compiled.then((instance) => {
+                module = instance;
+                if (busyWaitIterations !== null)
+                    module._tamrin_set_busy_wait_iterations(busyWaitIterations);
+                module._tamrin_open(request.program, request.buttonFace, request.buttonText);
+                dispatch();
+            }).catch(fail);
+        }
+
+        onmessage = ({ data }) => {
+            if (data.controls)
+                controls = data.controls;
+            switch (data.command) {
+            case "open": open(data); break;
+            case "message": receive(data.message); break;
+            case "refreshed": refreshed = true; break;
+            case "errorClosed": errorClosed(); break;
+            case "frameSeen":
+                for (const message of data.messages)
+                    receive(message);
+                frameSeen();
+                break;
+            case "watchFrames": watchFrames = data.on; break;
+            case "busyWaitIterations":
+                busyWaitIterations = data.iterations;
+                if (module)
+                    module._tamrin_set_busy_wait_iterations(data.iterations);
+                break;
+            }
+        };
+    }
 })();

@@ -604,5 +604,31 @@ class ModuleFailureTest(BrowserTestCase):
         self.assertLess(self.browser.frames(), levels)
 
 
+class OffThePageThreadTest(BrowserTestCase):
+    """The program runs in a worker: the page's own thread makes no WebAssembly module, and a
+    run is still the desktop's."""
+
+    # Before the page's scripts: counts the modules and workers the page's thread makes.
+    WATCH = """
+        window.tamrinWatched = { modules: 0, workers: 0 };
+        const counted = (original, what) => function (...args) {
+            tamrinWatched[what]++;
+            return new.target ? new original(...args) : original.apply(this, args);
+        };
+        for (const name of ["Module", "Instance", "compile", "instantiate", "compileStreaming",
+                            "instantiateStreaming"])
+            WebAssembly[name] = counted(WebAssembly[name], "modules");
+        window.Worker = counted(window.Worker, "workers");
+    """
+
+    def test_the_run_goes_on_in_a_worker(self):
+        self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": self.WATCH})
+        self.open("tamrin")
+        reference = self.run_both("tamrin", "0,5", snapshots=[1000])
+        self.assert_same_run(reference, [1000])
+        self.assertEqual(self.browser.js("return tamrinWatched"), {"modules": 0, "workers": 1})
+
+
 if __name__ == "__main__":
     unittest.main()
