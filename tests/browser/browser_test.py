@@ -598,9 +598,11 @@ class ModuleFailureTest(BrowserTestCase):
         self.browser.prepare(actions={frame: ("enter", "0,5") for frame in range(1, levels + 1)})
         self.browser.start("tamrin", "0,5")
         self.assert_stopped_box("call stack")
-        # One level a frame: the frames count the levels it reached; the desktop reaches about
-        # 3,000 on an 8 MiB stack.
-        self.assertGreater(self.browser.frames(), 400)
+        # One level a frame: the frames count the levels it reached. A worker's stack in Chromium
+        # holds about 400 (the desktop's 8 MiB about 3,000); the floor is half of that, so that a
+        # frame a little larger does not fail the test, and twice the hundred levels the nested
+        # runs' own test holds.
+        self.assertGreater(self.browser.frames(), 200)
         self.assertLess(self.browser.frames(), levels)
 
 
