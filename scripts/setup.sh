@@ -22,8 +22,8 @@ test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils man-db binutils locales)
 # The web page is compiled to WebAssembly by Debian's emscripten, which runs on node, and built
-# by CMake and Ninja.
-web_packages=(cmake ninja-build emscripten nodejs)
+# by CMake and Ninja; its script is minified by terser.
+web_packages=(cmake ninja-build emscripten nodejs terser)
 # raster/ and geometry/ and their tests compiled to WebAssembly, run under node.
 wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 # The browser tests drive Debian's chromium through its chromedriver from Debian's Python.

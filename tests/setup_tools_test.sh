@@ -11,13 +11,14 @@ readonly script="${1:-$(dirname "$0")/../scripts/setup.sh}"
 
 # What a line of the script runs -> the packages that provide it: "pattern;unless;packages",
 # where a line matching the extended regular expression pattern, and not unless, needs the
-# packages. A native CMake configuration needs the compiler; Emscripten's brings its own, and a
-# Windows one names MinGW-w64's in its toolchain file.
+# packages. A native CMake configuration needs the compiler; Emscripten's brings its own (and
+# builds the page, whose script terser minifies), and a Windows one names MinGW-w64's in its
+# toolchain file.
 readonly tools=(
     '(^|[^a-z-])cmake[[:space:]];;cmake'
     '(^|[^a-z-])(ctest|cpack)[[:space:]];;cmake'
     '-G[[:space:]]+Ninja;;ninja-build'
-    'emcmake;;emscripten nodejs'
+    'emcmake;;emscripten nodejs terser'
     '(^|[[:space:]])cmake[[:space:]]+-S;emcmake|CMAKE_TOOLCHAIN_FILE;g++'
     'CMAKE_TOOLCHAIN_FILE=cmake/mingw;;g++-mingw-w64-x86-64-posix'
     '(^|[^a-z_/])(wine64|\$wine)([^a-z_]|$);;wine64'

@@ -353,7 +353,8 @@
     }
 
     // A classic worker from a blob of the page's own scripts: from file:// a page may start no
-    // worker from a file, and a module worker would not run there.
+    // worker from a file, and a module worker would not run there. The module's function uses
+    // one name from around it, _scriptDir, which the build's minifier keeps.
     function startWorker() {
         const source = "var _scriptDir;\nvar TamrinModule = " + TamrinModule.toString() + ";\n(" +
                        programSide.toString() + ")();\n";
