@@ -8,7 +8,7 @@ set(TAMRIN_WEB_BUILD_DIR "" CACHE PATH
 set(browser_test_groups PageLoadTest RunExactnessTest CompactRunTest KeysTest
     TransparentCornersTest DevicePixelRatioTest ViewportTest PhoneAndTabletTest ExplanationTest
     ErrorBoxTest Button2Test NestedRunsTest ModuleFailureTest FieldTextTest PictureNameTest
-    PresentTest PageFocusTest OffThePageThreadTest)
+    PresentTest PageFocusTest OffThePageThreadTest WorkerFailureTest)
 set(browser_test_dir ${CMAKE_CURRENT_SOURCE_DIR}/browser)
 # Debian's interpreter, which has Debian's selenium and PIL, whatever python3 comes first.
 find_program(TAMRIN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)

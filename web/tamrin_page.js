@@ -307,6 +307,12 @@
     }
 
     function listenToWorker() {
+        // What the worker's own code does not catch (a script that cannot start, say) would
+        // otherwise leave the page waiting for a program that never comes.
+        worker.onerror = (event) => {
+            event.preventDefault();
+            moduleFailed({ message: event.message || "its worker stopped" });
+        };
         worker.onmessage = ({ data }) => {
             switch (data.command) {
             case "caption": document.title = data.caption; break;

@@ -606,6 +606,29 @@ class ModuleFailureTest(BrowserTestCase):
         self.assertLess(self.browser.frames(), levels)
 
 
+class WorkerFailureTest(BrowserTestCase):
+    """A worker that cannot start is a failed module too: the page says so, not waits for ever."""
+
+    # Before the page's scripts: whatever the page asks for, its worker runs a failing script.
+    BROKEN = """
+        const Original = window.Worker;
+        window.Worker = function () {
+            return new Original(URL.createObjectURL(new Blob(["throw new Error('no worker here');"])));
+        };
+    """
+
+    def test_a_worker_that_cannot_start_is_reported(self):
+        self.browser.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": self.BROKEN})
+        self.browser.emulate(WIDTH, HEIGHT)
+        self.browser.driver.get(support.page_url("tamrin"))
+        self.browser.wait_for("document.getElementById('ErrorBox').open", timeout=120)
+        text = self.browser.driver.find_element(By.ID, "ErrorText").text
+        self.assertTrue(text.startswith("Tamrin has stopped: "), text)
+        self.assertIn("no worker here", text)
+        self.assertTrue(self.browser.driver.find_element(By.ID, "Restart").is_displayed())
+
+
 class OffThePageThreadTest(BrowserTestCase):
     """The program runs in a worker: the page's own thread makes no WebAssembly module, and a
     run is still the desktop's."""
