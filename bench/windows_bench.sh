@@ -26,12 +26,7 @@ if [ "${BENCH_ON_DISPLAY:-}" != 1 ]; then
     scratch="$(mktemp -d "$windows_build/bench-XXXXXX")"
     trap 'rm -rf "$scratch"' EXIT
     export WINEPREFIX="$scratch/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-    $wine wineboot -i >/dev/null 2>&1
-    for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-        $wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
-            /d "DejaVu Sans" /f >/dev/null 2>&1
-    done
-    "$wineserver" -w
+    tests/make_wine_prefix.sh >/dev/null 2>&1
     BENCH_ON_DISPLAY=1 BENCH_SCRATCH="$scratch" tests/with_xvfb.sh openbox "$0" "$@"
     exit
 fi

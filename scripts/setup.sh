@@ -161,26 +161,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's notes on what it does not implement drown what a failing test says.
 export WINEDEBUG="${WINEDEBUG:-fixme-all}"
 
-# A fresh Wine prefix in the Windows build's folder, made before the build: the build's test
-# discovery runs every test program under Wine, within a few seconds, and making a prefix takes
-# longer. Wine 8's text layout crashes on Cyrillic in Liberation Sans, which Wine takes for
-# Arial, MS Sans Serif, MS Shell Dlg and Tahoma: in this prefix those are DejaVu Sans.
-# It is made on a private screen, as Wine starts its desktop's processes then; what Wine says
-# goes to wineprefix.log beside it, and is shown if it fails.
+# A fresh Wine prefix in the Windows build's folder (tests/make_wine_prefix.sh), made before
+# the build: the build's test discovery runs every test program under Wine, within a few
+# seconds, and making a prefix takes longer. It is made on a private screen, as Wine starts its
+# desktop's processes then; what Wine says goes to wineprefix.log beside it, and is shown if it
+# fails.
 fresh_wine_prefix() {
     mkdir -p "$windows_build_dir"
     export WINEPREFIX
     WINEPREFIX="$(realpath "$windows_build_dir")/wineprefix"
     rm -rf "$WINEPREFIX"
     local log="$WINEPREFIX.log"
-    tests/with_xvfb.sh none bash -c '
-        set -e
-        setarch x86_64 -R "$1" wineboot -i
-        for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-            setarch x86_64 -R "$1" reg add "HKCU\\Software\\Wine\\Fonts\\Replacements" \
-                /v "$face" /t REG_SZ /d "DejaVu Sans" /f
-        done
-        "$2" -w' make-wine-prefix "$wine" "$wineserver" >"$log" 2>&1 || {
+    tests/with_xvfb.sh none tests/make_wine_prefix.sh >"$log" 2>&1 || {
         cat "$log" >&2
         return 1
     }

@@ -24,12 +24,7 @@ if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     export WINEPREFIX="$work/wineprefix"
-    $wine wineboot -i >/dev/null 2>&1
-    for face in Arial "MS Sans Serif" "MS Shell Dlg" Tahoma; do
-        $wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ \
-            /d "DejaVu Sans" /f >/dev/null 2>&1
-    done
-    "$wineserver" -w
+    tests/make_wine_prefix.sh >/dev/null 2>&1
     TAMRIN_SCREENSHOTS_SCREEN=1 TAMRIN_WORK="$work" tests/with_xvfb.sh openbox "$0" "$@"
     exit
 fi
