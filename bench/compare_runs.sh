@@ -13,7 +13,7 @@ readonly runs="${1:?usage: $0 RUNS LABEL=RUN_BENCH...}"
 readonly mode="${BENCH_MODE:-run}"
 shift
 readonly source_dir="$(cd "$(dirname "$0")/.." && pwd)"
-readonly offscreen_config="$source_dir/tests/data/offscreen-1280x1024.json"
+readonly offscreen_config="$source_dir/qt/tests/data/offscreen-1280x1024.json"
 scratch="$(mktemp -d)"
 chmod 755 "$scratch"
 pids=()

@@ -20,8 +20,8 @@
 // Output is one line of key=value pairs per measurement, for scripts/bench.sh to tabulate.
 
 #include "application.h"
-#include "compact/frm_main.h"
-#include "demonstrator/frm_main.h"
+#include "compact_form.h"
+#include "demonstrator_form.h"
 #include "frame_loop.h"
 
 #include <QDir>

@@ -26,8 +26,8 @@ if [ "${BENCH_ON_DISPLAY:-}" != 1 ]; then
     scratch="$(mktemp -d "$windows_build/bench-XXXXXX")"
     trap 'rm -rf "$scratch"' EXIT
     export WINEPREFIX="$scratch/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-    tests/make_wine_prefix.sh >/dev/null 2>&1
-    BENCH_ON_DISPLAY=1 BENCH_SCRATCH="$scratch" tests/with_xvfb.sh openbox "$0" "$@"
+    windows/tests/make_wine_prefix.sh >/dev/null 2>&1
+    BENCH_ON_DISPLAY=1 BENCH_SCRATCH="$scratch" tests/support/with_xvfb.sh openbox "$0" "$@"
     exit
 fi
 
@@ -42,7 +42,7 @@ for round in $(seq "$runs"); do
         /usr/bin/python3 bench/executable_run.py "$kind" "$windows_build/windows/$exe.exe" \
             "$scratch/wine" "$wine" | record "round=$round platform=wine $wait_now"
         wait_now="$("$native_build/bench/run_bench" busy-wait 2>/dev/null)"
-        [ "$kind" = demonstrator ] && native="demonstrator/Tamrin" || native="compact/TamrinCompact"
+        [ "$kind" = demonstrator ] && native="qt/Tamrin" || native="qt/TamrinCompact"
         /usr/bin/python3 bench/executable_run.py "$kind" "$native_build/$native" \
             "$scratch/linux" | record "round=$round platform=linux $wait_now"
     done

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 readonly source_dir="$PWD"
 readonly build_dir="$(realpath -m "${1:-build}")"
 readonly repeats="${BENCH_REPEATS:-5}"
-readonly offscreen_config="$source_dir/tests/data/offscreen-1280x1024.json"
+readonly offscreen_config="$source_dir/qt/tests/data/offscreen-1280x1024.json"
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -82,11 +82,11 @@ done
 # The executables as linked: the busy wait's loop may sit differently in memory from run_bench's.
 if command -v xdotool >/dev/null && [ "$wm" = openbox ]; then
     mkdir -p "$scratch/executable"
-    for program in demonstrator/Tamrin compact/TamrinCompact; do
+    for program in demonstrator:qt/Tamrin compact:qt/TamrinCompact; do
         for _ in $(seq "$repeats"); do
             wait_now="$(quietly "$bench/run_bench" busy-wait)"
-            /usr/bin/python3 "$source_dir/bench/executable_run.py" "${program%/*}" \
-                "$build_dir/$program" "$scratch/executable" | record "wm=$wm $wait_now"
+            /usr/bin/python3 "$source_dir/bench/executable_run.py" "${program%%:*}" \
+                "$build_dir/${program#*:}" "$scratch/executable" | record "wm=$wm $wait_now"
         done
     done
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures: each program during a run and the demonstrator's picture file.
 # Runs the programs on a private Xvfb screen of 1280 x 1024 with openbox as the window manager
-# (tests/with_xvfb.sh), types into them with xdotool and photographs the screen with
+# (tests/support/with_xvfb.sh), types into them with xdotool and photographs the screen with
 # ImageMagick's import.
 #   scripts/screenshots.sh [BUILD_DIR]      the programs from BUILD_DIR (default build/)
 # Writes docs/tamrin-run.png, docs/tamrin-compact-run.png and docs/tamrin-picture.png.
@@ -11,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 readonly build_dir="${1:-build}"
 readonly out_dir="docs"
-readonly tamrin="$build_dir/demonstrator/Tamrin"
-readonly compact="$build_dir/compact/TamrinCompact"
+readonly tamrin="$build_dir/qt/Tamrin"
+readonly compact="$build_dir/qt/TamrinCompact"
 # Into the run, in seconds: far enough for a good part of the family to show.
 readonly shot_delay="${TAMRIN_SHOT_DELAY:-2.5}"
 
@@ -36,7 +36,7 @@ compact_abs="$(cd "$(dirname "$compact")" && pwd)/TamrinCompact"
 # The screen is a private one of the test harness's: it starts Xvfb and openbox, runs this
 # script again on them, and ends them afterwards (and with them any program left running).
 if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
-    TAMRIN_SCREENSHOTS_SCREEN=1 exec tests/with_xvfb.sh openbox "$(pwd)/scripts/screenshots.sh" "$@"
+    TAMRIN_SCREENSHOTS_SCREEN=1 exec tests/support/with_xvfb.sh openbox "$(pwd)/scripts/screenshots.sh" "$@"
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

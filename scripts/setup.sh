@@ -161,8 +161,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine's notes on what it does not implement drown what a failing test says.
 export WINEDEBUG="${WINEDEBUG:-fixme-all}"
 
-# A fresh Wine prefix in the Windows build's folder (tests/make_wine_prefix.sh), made before
-# the build: the build's test discovery runs every test program under Wine, within a few
+# A fresh Wine prefix in the Windows build's folder (windows/tests/make_wine_prefix.sh), made
+# before the build: the build's test discovery runs every test program under Wine, within a few
 # seconds, and making a prefix takes longer. It is made on a private screen, as Wine starts its
 # desktop's processes then; what Wine says goes to wineprefix.log beside it, and is shown if it
 # fails.
@@ -172,7 +172,7 @@ fresh_wine_prefix() {
     WINEPREFIX="$(realpath "$windows_build_dir")/wineprefix"
     rm -rf "$WINEPREFIX"
     local log="$WINEPREFIX.log"
-    tests/with_xvfb.sh none tests/make_wine_prefix.sh >"$log" 2>&1 || {
+    tests/support/with_xvfb.sh none windows/tests/make_wine_prefix.sh >"$log" 2>&1 || {
         cat "$log" >&2
         return 1
     }
@@ -186,7 +186,7 @@ windows_tests() {
     configure_and_build_windows -DTAMRIN_BUILD_TESTS=ON \
         -DTAMRIN_NATIVE_BUILD_DIR="$(realpath "$build_dir")" "$@"
     "$wineserver" -w
-    tests/with_xvfb.sh openbox bash -c '
+    tests/support/with_xvfb.sh openbox bash -c '
         status=0
         ctest --test-dir "$1" --output-on-failure -j "$2" || status=$?
         "$3" -w
@@ -197,10 +197,10 @@ case "$action" in
 start)
     install_missing "${build_packages[@]}"
     configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=OFF
-    exec "$build_dir/demonstrator/Tamrin"
+    exec "$build_dir/qt/Tamrin"
     ;;
 test)
-    # The long test entries say what they run as they start (tests/announce.sh).
+    # The long test entries say what they run as they start (tests/support/announce.sh).
     exec {progress_fd}>&1
     export TAMRIN_PROGRESS_FD="$progress_fd"
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \

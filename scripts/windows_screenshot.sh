@@ -24,8 +24,8 @@ if [ -z "${TAMRIN_SCREENSHOTS_SCREEN:-}" ]; then
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     export WINEPREFIX="$work/wineprefix"
-    tests/make_wine_prefix.sh >/dev/null 2>&1
-    TAMRIN_SCREENSHOTS_SCREEN=1 TAMRIN_WORK="$work" tests/with_xvfb.sh openbox "$0" "$@"
+    windows/tests/make_wine_prefix.sh >/dev/null 2>&1
+    TAMRIN_SCREENSHOTS_SCREEN=1 TAMRIN_WORK="$work" tests/support/with_xvfb.sh openbox "$0" "$@"
     exit
 fi
 

@@ -1,0 +1,45 @@
+#include "compact_form.h"
+
+#include "application.h"
+#include "desktop_colors.h"
+#include "window_look.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tamrin::compact {
+
+TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
+    ApplyProgramWindowLook(*this);
+    // Where it is and how large, frame included, when it is not maximised.
+    SetNormalFrameGeometry(QRect(2, 268, 1017, 480));
+
+    Button1 = new QPushButton(QStringLiteral("V"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(984, 0, 25, 25);
+    Button1->setAutoFillBackground(true);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { Button1Click(Button1); }); });
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(856, 0, 121, 21);
+    Edit1->setAutoFillBackground(true);
+
+    setTabOrder(Button1, Edit1);
+}
+
+void TFrmMain::Button1Click(QObject* /*Sender*/) {
+    program_.Button1Click();
+    Present();
+}
+
+std::u16string TFrmMain::EditText() const {
+    return Edit1->text().toStdU16String();
+}
+
+void TFrmMain::PaintBackground(TCanvas& canvas) {
+    CompactProgram::PaintBackground(canvas, DesktopColors().clBtnFace);
+}
+
+}  // namespace tamrin::compact

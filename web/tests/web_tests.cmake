@@ -1,0 +1,32 @@
+# The pages in headless Chromium against the desktop program (tamrin_web_reference, from
+# qt/tests/CMakeLists.txt). They need the web build too: TAMRIN_WEB_BUILD_DIR names its folder
+# (scripts/setup.sh test builds it first and passes it). Included from the top-level
+# CMakeLists.txt in the native build.
+set(TAMRIN_WEB_BUILD_DIR "" CACHE PATH
+    "The Emscripten build folder of the web pages, for the browser tests (empty: skipped)")
+
+# One ctest entry per group of browser tests, each with a browser of its own.
+set(browser_test_groups PageLoadTest RunExactnessTest CompactRunTest KeysTest
+    TransparentCornersTest DevicePixelRatioTest ViewportTest PhoneAndTabletTest ExplanationTest
+    ErrorBoxTest Button2Test NestedRunsTest ModuleFailureTest FieldTextTest PictureNameTest
+    PresentTest PageFocusTest OffThePageThreadTest WorkerFailureTest)
+set(browser_test_dir ${CMAKE_CURRENT_LIST_DIR}/browser)
+# Debian's interpreter, which has Debian's selenium and PIL, whatever python3 comes first.
+find_program(TAMRIN_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+
+foreach(group ${browser_test_groups})
+    if(TAMRIN_WEB_BUILD_DIR)
+        add_test(NAME BrowserTest.${group}
+            COMMAND ${TAMRIN_DEBIAN_PYTHON} -m unittest -v browser_test.${group}
+            WORKING_DIRECTORY ${browser_test_dir})
+        set_tests_properties(BrowserTest.${group} PROPERTIES
+            ENVIRONMENT "TAMRIN_WEB_PAGE_DIR=${TAMRIN_WEB_BUILD_DIR}/page;TAMRIN_WEB_REFERENCE=$<TARGET_FILE:tamrin_web_reference>"
+            TIMEOUT 900)
+    else()
+        add_test(NAME BrowserTest.${group}
+            COMMAND ${CMAKE_COMMAND} -E echo
+                "No web build: configure with -DTAMRIN_WEB_BUILD_DIR=<the web build folder>")
+        set_tests_properties(BrowserTest.${group} PROPERTIES
+            SKIP_REGULAR_EXPRESSION "No web build")
+    endif()
+endforeach()
