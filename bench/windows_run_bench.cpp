@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     BecomeDpiAware();
     InitCommonControls();
     Application().SetTitle(tamrin::kApplicationTitle);
-    DemonstratorForm form;
+    demonstrator::TFrmMain form;
     Application().SetMainWindow(form.Handle());
     form.ShowMaximized();
     if (unkeyed)

@@ -4,7 +4,7 @@
 #include "texts.h"
 #include "wide_text.h"
 
-namespace tamrin::windows {
+namespace tamrin::windows::compact {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr ControlPlace kEdit1Place{856, 0, 121, 21};
 
 }  // namespace
 
-CompactForm::CompactForm() : TForm(FormBorder::Sizeable) {
+TFrmMain::TFrmMain() : TForm(FormBorder::Sizeable) {
     SetCaption(kWindowCaption);
     SetNormalFrame(2, 268, 1017, 480);
     Button1 = CreateControl(L"BUTTON", "V", WS_TABSTOP | BS_PUSHBUTTON, 0, Handle(), kButton1);
@@ -29,7 +29,7 @@ CompactForm::CompactForm() : TForm(FormBorder::Sizeable) {
     FinishCreation();
 }
 
-CompactForm::~CompactForm() {
+TFrmMain::~TFrmMain() {
     keys_.reset();
     if (Handle())
         DestroyWindow(Handle());
@@ -37,7 +37,7 @@ CompactForm::~CompactForm() {
         DeleteObject(formFont_);
 }
 
-void CompactForm::Layout() {
+void TFrmMain::Layout() {
     HFONT font = CreateScaledFont(L"MS Sans Serif", 11, false, Dpi());
     for (HWND control : {Button1, Edit1})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -48,7 +48,7 @@ void CompactForm::Layout() {
     PlaceControl(Edit1, kEdit1Place, Dpi());
 }
 
-bool CompactForm::Command(int id, int code) {
+bool TFrmMain::Command(int id, int code) {
     if (id != kButton1 || code != BN_CLICKED)
         return false;
     Application().RunHandler([this] { program_.Button1Click(); });
@@ -57,14 +57,14 @@ bool CompactForm::Command(int id, int code) {
     return true;
 }
 
-std::u16string CompactForm::EditText() const {
+std::u16string TFrmMain::EditText() const {
     std::wstring text(std::size_t(GetWindowTextLengthW(Edit1)) + 1, L'\0');
     text.resize(std::size_t(GetWindowTextW(Edit1, text.data(), int(text.size()))));
     return U16FromWide(text);
 }
 
-void CompactForm::PaintBackground(TCanvas& canvas) {
+void TFrmMain::PaintBackground(TCanvas& canvas) {
     CompactProgram::PaintBackground(canvas, FromColorRef(GetSysColor(COLOR_BTNFACE)));
 }
 
-}  // namespace tamrin::windows
+}  // namespace tamrin::windows::compact

@@ -8,16 +8,16 @@
 
 #include <memory>
 
-namespace tamrin::windows {
+namespace tamrin::windows::compact {
 
 // TamrinCompact's window on Win32: a plain, framed, maximised window with the offset field and
 // the "V" button. Its run hands no messages on until it returns (compact_program.h).
-class CompactForm final : public TForm {
+class TFrmMain final : public TForm {
     CompactProgram program_{*this};
 
 public:
-    CompactForm();
-    ~CompactForm() override;
+    TFrmMain();
+    ~TFrmMain() override;
 
     HWND Button1 = nullptr;
     HWND Edit1 = nullptr;
@@ -36,4 +36,4 @@ private:
     std::unique_ptr<KeyRouting> keys_;
 };
 
-}  // namespace tamrin::windows
+}  // namespace tamrin::windows::compact

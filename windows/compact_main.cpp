@@ -13,7 +13,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     DisableProcessWindowsGhosting();
     InitCommonControls();
     Application().SetTitle(tamrin::kApplicationTitle);
-    CompactForm form;
+    compact::TFrmMain form;
     Application().SetMainWindow(form.Handle());
     form.ShowMaximized();
     return Application().Run();

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tamrin::windows {
+namespace tamrin::windows::demonstrator {
 
 namespace {
 
@@ -41,7 +41,7 @@ int CheckBoxWidth(HWND checkBox, HFONT font) {
 
 }  // namespace
 
-DemonstratorForm::DemonstratorForm() : TForm(FormBorder::None) {
+TFrmMain::TFrmMain() : TForm(FormBorder::None) {
     SetCaption(kWindowCaption);
     SetTransparentColor(clOlive);
     menuBar_ = FromColorRef(GetSysColor(COLOR_MENUBAR));
@@ -53,7 +53,7 @@ DemonstratorForm::DemonstratorForm() : TForm(FormBorder::None) {
     FormCreate();
 }
 
-DemonstratorForm::~DemonstratorForm() {
+TFrmMain::~TFrmMain() {
     keys_.reset();
     if (Handle())
         DestroyWindow(Handle());
@@ -63,7 +63,7 @@ DemonstratorForm::~DemonstratorForm() {
             DeleteObject(object);
 }
 
-void DemonstratorForm::CreateControls() {
+void TFrmMain::CreateControls() {
     const HWND form = Handle();
     Button1 = CreateControl(L"BUTTON", "Start", WS_TABSTOP | BS_PUSHBUTTON, 0, form, kButton1);
     Edit1 = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form, kEdit1);
@@ -86,7 +86,7 @@ void DemonstratorForm::CreateControls() {
     SetFocus(Edit1);
 }
 
-void DemonstratorForm::Layout() {
+void TFrmMain::Layout() {
     const int dpi = Dpi();
     ReplaceFont(formFont_, CreateScaledFont(L"MS Sans Serif", 11, false, dpi));
     ReplaceFont(memoFont_, CreateScaledFont(L"Arial", 15, true, dpi));
@@ -107,11 +107,11 @@ void DemonstratorForm::Layout() {
     PlaceControl(Button2, kButton2Place, dpi);
 }
 
-void DemonstratorForm::FormCreate() {
+void TFrmMain::FormCreate() {
     SetWindowTextW(Memo, WideFromU16(DemonstratorProgram::Explanation()).c_str());
 }
 
-bool DemonstratorForm::Command(int id, int code) {
+bool TFrmMain::Command(int id, int code) {
     if (code != BN_CLICKED)
         return false;
     if (id == kButton1)
@@ -123,7 +123,7 @@ bool DemonstratorForm::Command(int id, int code) {
     return true;
 }
 
-HBRUSH DemonstratorForm::ControlColor(HWND control, HDC dc) {
+HBRUSH TFrmMain::ControlColor(HWND control, HDC dc) {
     if (control == Memo) {
         SetTextColor(dc, ToColorRef(clBlue));
         SetBkColor(dc, ToColorRef(clYellow));
@@ -137,26 +137,26 @@ HBRUSH DemonstratorForm::ControlColor(HWND control, HDC dc) {
     return nullptr;
 }
 
-std::u16string DemonstratorForm::EditText() const {
+std::u16string TFrmMain::EditText() const {
     std::wstring text(std::size_t(GetWindowTextLengthW(Edit1)) + 1, L'\0');
     text.resize(std::size_t(GetWindowTextW(Edit1, text.data(), int(text.size()))));
     return U16FromWide(text);
 }
 
-bool DemonstratorForm::EraseChecked() const {
+bool TFrmMain::EraseChecked() const {
     return SendMessageW(CheckBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void DemonstratorForm::ProcessMessages() {
+void TFrmMain::ProcessMessages() {
     Application().ProcessMessages();
 }
 
-void DemonstratorForm::Terminate() {
+void TFrmMain::Terminate() {
     Application().Terminate();
 }
 
-void DemonstratorForm::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
+void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     SavePictureToFile(picture, fileName);
 }
 
-}  // namespace tamrin::windows
+}  // namespace tamrin::windows::demonstrator

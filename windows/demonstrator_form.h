@@ -8,18 +8,18 @@
 
 #include <memory>
 
-namespace tamrin::windows {
+namespace tamrin::windows::demonstrator {
 
 // Tamrin's window on Win32: borderless, maximised, see-through where it is olive, with the
 // explanation, the offset field, the erase switch and the start and exit buttons as Win32
 // controls. What the handlers do, draw and write is the program's (demonstrator_program.h).
-class DemonstratorForm final : public TForm, private DemonstratorWindow {
+class TFrmMain final : public TForm, private DemonstratorWindow {
     // First, so that the controls below can refer to its Image1 and Shape1.
     DemonstratorProgram program_{*this, *this};
 
 public:
-    DemonstratorForm();
-    ~DemonstratorForm() override;
+    TFrmMain();
+    ~TFrmMain() override;
 
     // The controls, in the order the window declares them. Image1 and Shape1 are painted by the
     // window itself, as its background; the others are child windows above it.
@@ -63,4 +63,4 @@ private:
     std::unique_ptr<KeyRouting> keys_;
 };
 
-}  // namespace tamrin::windows
+}  // namespace tamrin::windows::demonstrator

@@ -10,7 +10,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     BecomeDpiAware();
     InitCommonControls();
     Application().SetTitle(tamrin::kApplicationTitle);
-    DemonstratorForm form;
+    demonstrator::TFrmMain form;
     Application().SetMainWindow(form.Handle());
     form.ShowMaximized();
     return Application().Run();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kFullRun = 6284;
 
-using CompactWindowTest = WindowTest<CompactForm>;
+using CompactWindowTest = WindowTest<compact::TFrmMain>;
 
 TEST_F(CompactWindowTest, APlainMaximisedWindowWhoseRunIsTheDesktopsAndCannotBeInterrupted) {
     ASSERT_TRUE(ShowAndActivate(sizes.compactOuterWidth, sizes.compactOuterHeight, form->Edit1));

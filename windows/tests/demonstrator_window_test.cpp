@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kFullRun = 6284;
 
-class DemonstratorWindowTest : public WindowTest<DemonstratorForm> {
+class DemonstratorWindowTest : public WindowTest<demonstrator::TFrmMain> {
 protected:
     bool Show() {
         return ShowAndActivate(sizes.demonstratorWidth, sizes.demonstratorHeight, form->Edit1);

@@ -48,8 +48,8 @@ void MaximisedSize(int& width, int& height) {
 
 int Probe(const char* folder) {
     test::ProbedSizes sizes;
-    MaximisedSize<DemonstratorForm>(sizes.demonstratorWidth, sizes.demonstratorHeight);
-    MaximisedSize<CompactForm>(sizes.compactOuterWidth, sizes.compactOuterHeight);
+    MaximisedSize<demonstrator::TFrmMain>(sizes.demonstratorWidth, sizes.demonstratorHeight);
+    MaximisedSize<compact::TFrmMain>(sizes.compactOuterWidth, sizes.compactOuterHeight);
     sizes.menuBar = FromColorRef(GetSysColor(COLOR_MENUBAR));
     sizes.buttonFace = FromColorRef(GetSysColor(COLOR_BTNFACE));
     if (!test::WriteProbe(WideFromUtf8(folder), sizes)) {
