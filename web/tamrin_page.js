@@ -11,7 +11,7 @@
     const Enter = 13, Esc = 27;
 
     const body = document.body;
-    const program = Number(body.dataset.program);
+    const program = body.className;
     const canvas = document.getElementById("surface");
     const context = canvas.getContext("2d");
     const edit = document.getElementById("Edit1");
@@ -424,7 +424,7 @@
 
     function listen() {
         document.getElementById("Button1").addEventListener("click", () => post({ kind: Kind.Button1Click }));
-        if (program !== 0)
+        if (program !== "demonstrator")
             return;  // the compact window has no key handlers and no exit button
         document.getElementById("Button2").addEventListener("click", () => post({ kind: Kind.Button2Click }));
         edit.addEventListener("keydown", (event) => {
@@ -611,7 +611,7 @@
                 module = instance;
                 if (busyWaitIterations !== null)
                     module._tamrin_set_busy_wait_iterations(busyWaitIterations);
-                module._tamrin_open(request.program, request.buttonFace, request.buttonText);
+                module["_tamrin_open_" + request.program](request.buttonFace, request.buttonText);
                 dispatch();
             }).catch(fail);
         }
