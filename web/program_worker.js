@@ -144,6 +144,13 @@ function reportIdle() {
     send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
 }
 
+// A failure outside the module's own calls (the browser's call stack full while a run is
+// resumed, say) leaves the module as lost as one inside them.
+addEventListener("unhandledrejection", (event) => {
+    event.preventDefault();
+    fail(event.reason);
+});
+
 // Compiled as soon as the worker starts, opened once the page says how.
 const compiled = TamrinModule({ page, onAbort: fail });
 function open(request) {
