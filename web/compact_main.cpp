@@ -9,5 +9,5 @@
 extern "C" EMSCRIPTEN_KEEPALIVE void tamrin_open_compact(unsigned buttonFace,
                                                          unsigned buttonText) {
     using namespace tamrin::web;
-    OpenPageForm(std::make_unique<compact::TFrmMain>(PageColors(buttonFace, buttonText)));
+    OpenPageForm(*new compact::TFrmMain(PageColors(buttonFace, buttonText)));
 }

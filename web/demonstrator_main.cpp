@@ -9,5 +9,5 @@
 extern "C" EMSCRIPTEN_KEEPALIVE void tamrin_open_demonstrator(unsigned buttonFace,
                                                               unsigned buttonText) {
     using namespace tamrin::web;
-    OpenPageForm(std::make_unique<demonstrator::TFrmMain>(PageColors(buttonFace, buttonText)));
+    OpenPageForm(*new demonstrator::TFrmMain(PageColors(buttonFace, buttonText)));
 }

@@ -32,11 +32,11 @@ public:
     std::u16string EditText() const override { return web::EditText(); }
     void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
-    virtual ~TForm() = default;
-
 protected:
     // seeThrough: the colour through which the page shows.
     explicit TForm(std::optional<TColor> seeThrough) : surface_(seeThrough) {}
+    // A window lives as long as its page.
+    ~TForm() = default;
 
     // Every message the page has queued, in order: the window's own here, the program's (its
     // keys and clicks) to handleInput. A call the compiler can see through, so that a nested

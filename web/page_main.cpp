@@ -6,18 +6,16 @@
 
 #include <emscripten.h>
 
-#include <utility>
-
 namespace {
 
-std::unique_ptr<tamrin::web::TForm> window;
+tamrin::web::TForm* window = nullptr;
 
 }  // namespace
 
 namespace tamrin::web {
 
-void OpenPageForm(std::unique_ptr<TForm> form) {
-    window = std::move(form);
+void OpenPageForm(TForm& form) {
+    window = &form;
 }
 
 SystemColors PageColors(unsigned buttonFace, unsigned buttonText) {
