@@ -3,6 +3,7 @@
 add_library(tamrin_icon OBJECT)
 qt_add_resources(tamrin_icon "icon"
     PREFIX "/icons"
+    OPTIONS ${TAMRIN_RCC_OPTIONS}
     BASE "${CMAKE_CURRENT_LIST_DIR}"
     FILES "${CMAKE_CURRENT_LIST_DIR}/tamrin.png"
 )
