@@ -52,9 +52,9 @@ function(tamrin_source_date_epoch result)
 endfunction()
 tamrin_source_date_epoch(TAMRIN_SOURCE_DATE_EPOCH)
 
-# Debug information, __FILE__ and the build IDs taken over them name the sources "." and the
-# build folder "build", wherever the two are. GCC takes the last map that matches and clang the
-# longest, so the folder inside the other comes last.
+# Debug information and __FILE__ name the sources "." and the build folder "build", wherever the
+# two are: a program's GNU build ID is taken over its debug information too. GCC takes the last
+# map that matches and clang the longest, so the folder inside the other comes last.
 function(tamrin_map_build_paths)
     set(maps "${PROJECT_SOURCE_DIR}=." "${PROJECT_BINARY_DIR}=build")
     string(LENGTH "${PROJECT_SOURCE_DIR}" source_length)
