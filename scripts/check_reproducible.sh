@@ -15,7 +15,8 @@
 # reports, which a failure keeps anyway. Needs git and faketime; diffoscope is optional.
 set -euo pipefail
 
-readonly repo="$(cd "$(dirname "$0")/.." && pwd)"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+readonly repo
 
 usage() {
     echo "usage: $0 [deb|windows|web|all]..." >&2
@@ -55,7 +56,8 @@ finish() {
 }
 trap finish EXIT
 
-readonly commit="$(git -C "$repo" rev-parse HEAD)"
+commit="$(git -C "$repo" rev-parse HEAD)"
+readonly commit
 readonly patch="$work/uncommitted.patch"
 # The work tree against HEAD, new files included (those .gitignore leaves), through an index of
 # this script's own, so that the repository's is left alone.
@@ -85,6 +87,7 @@ if command -v localedef >/dev/null; then
     # localedef exits with 1 for mere warnings, having written the locale all the same.
     localedef -i ru_RU -f UTF-8 "$work/locales/ru_RU.UTF-8" >/dev/null 2>&1 || true
     if [ -e "$work/locales/ru_RU.UTF-8/LC_NUMERIC" ]; then
+        chmod -R a+rX "$work/locales"
         second_locale=(LOCPATH="$work/locales" LANG=ru_RU.UTF-8)
     fi
 fi
