@@ -18,7 +18,11 @@ function(tamrin_source_date_epoch result)
                 WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                 OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
                 RESULT_VARIABLE status)
-            if(status EQUAL 0 AND top STREQUAL PROJECT_SOURCE_DIR)
+            file(REAL_PATH "${PROJECT_SOURCE_DIR}" source_dir)
+            if(status EQUAL 0)
+                file(REAL_PATH "${top}" top)
+            endif()
+            if(status EQUAL 0 AND top STREQUAL source_dir)
                 execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
                     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
