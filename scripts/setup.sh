@@ -2,6 +2,7 @@
 # Installs what is missing (Debian packages), builds, and then starts Tamrin or runs the tests.
 #   scripts/setup.sh start   build and start Tamrin
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
+#                            and scripts/check_reproducible.sh (two builds give the same bytes)
 #   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
 #   scripts/setup.sh web     build both programs as a web page and print where it is
 #   scripts/setup.sh windows build both programs for Windows (MinGW-w64) and print where they are
