@@ -3,6 +3,7 @@
 add_library(tamrin_icon OBJECT)
 qt_add_resources(tamrin_icon "icon"
     PREFIX "/icons"
+    OPTIONS ${TAMRIN_RCC_OPTIONS}
     BASE "${PROJECT_SOURCE_DIR}/resources"
     FILES "${PROJECT_SOURCE_DIR}/resources/tamrin.png"
 )

@@ -2,6 +2,7 @@
 # Installs what is missing (Debian packages), builds, and then starts Tamrin or runs the tests.
 #   scripts/setup.sh start   build and start Tamrin
 #   scripts/setup.sh test    build and run every test (ctest); in CI also sanitizer and fuzz builds
+#                            and scripts/check_reproducible.sh (two builds give the same bytes)
 #   scripts/setup.sh package build the Debian package build-package/tamrin_<version>_amd64.deb
 #   scripts/setup.sh web     build both programs as a web page and print where it is
 #   scripts/setup.sh windows build both programs for Windows (MinGW-w64) and print where they are
@@ -16,8 +17,9 @@ readonly build_dir="${TAMRIN_BUILD_DIR:-build}"
 # Liberation for Arial's metrics, DejaVu Sans for the controls' sans.
 build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev
     libwayland-dev qt6-wayland fonts-liberation2 fonts-dejavu-core)
-# cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file.
-package_packages=(dpkg-dev file)
+# cpack's Debian packager needs dpkg-shlibdeps (dpkg-dev) and file; git gives the last commit's
+# time, which dates the package's files.
+package_packages=(dpkg-dev file git)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
     lintian appstream xdotool x11-utils man-db binutils locales)
@@ -30,13 +32,18 @@ wasm_test_packages=("${web_packages[@]}" libgtest-dev)
 browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-selenium python3-pil)
 # The Windows programs are cross-compiled by MinGW-w64 (the -posix thread model: the -win32 one
 # has no std::mutex, which GoogleTest needs), run under Wine, and packed by zip and NSIS; their
-# icon file is made from the PNG by Debian's Python with Pillow.
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil)
+# icon file is made from the PNG by Debian's Python with Pillow. git gives the last commit's time,
+# which dates the files of the zip and the installer.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil
+    git)
 # Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
 # whose Arial is replaced by DejaVu Sans; the zip's and the installer's checks read them with
 # unzip and binutils' strings.
 windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
     fonts-dejavu-core unzip binutils)
+# The check that two builds give the same bytes (git clones the commit twice): the second a day
+# later by faketime, and diffoscope to say how two files differ.
+reproducible_packages=(git faketime diffoscope-minimal)
 
 usage() {
     echo "usage: $0 start|test|package|web|windows" >&2
@@ -204,7 +211,7 @@ test)
     exec {progress_fd}>&1
     export TAMRIN_PROGRESS_FD="$progress_fd"
     install_missing "${build_packages[@]}" "${test_packages[@]}" "${wasm_test_packages[@]}" \
-        "${browser_test_packages[@]}" "${windows_test_packages[@]}"
+        "${browser_test_packages[@]}" "${windows_test_packages[@]}" "${reproducible_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
     web_for_browser_tests "${strict[@]}"
@@ -227,6 +234,12 @@ test)
         UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --test-dir "$build_dir-fuzz" --output-on-failure -j "$(jobs)"
     fi
+    if [ "${CI:-}" = true ] || [ "${TAMRIN_REPRODUCIBLE:-}" = 1 ]; then
+        # The package, the Windows zip and installer and the page, each built twice from this
+        # commit in fresh clones (another path, user, locale, time zone and umask, a day later),
+        # must be the same bytes.
+        scripts/check_reproducible.sh all
+    fi
     ;;
 package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"
@@ -235,7 +248,8 @@ package)
     configure_and_build "$package_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=OFF \
         "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
-    (cd "$package_dir" && cpack -G DEB)
+    # cpack gives the package's own three members the modes the umask leaves.
+    (cd "$package_dir" && umask 022 && cpack -G DEB)
     ;;
 web)
     # The page's numbers come from the software extended model: its tests under node run first,

@@ -25,6 +25,7 @@ readonly tools=(
     'CMAKE_CXX_COMPILER=clang\+\+;;clang'
     'dpkg-buildflags;;dpkg-dev'
     'cpack[[:space:]]+-G[[:space:]]+DEB;;dpkg-dev file'
+    'check_reproducible\.sh;;git faketime'
 )
 
 failures=0

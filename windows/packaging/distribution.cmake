@@ -10,12 +10,14 @@ find_program(TAMRIN_MAKENSIS makensis REQUIRED)
 set(tamrin_windows_resources_dir ${CMAKE_CURRENT_LIST_DIR})
 set(tamrin_windows_out_dir ${CMAKE_BINARY_DIR}/windows-package)
 set(TAMRIN_WINDOWS_ICO ${tamrin_windows_out_dir}/tamrin.ico)
-# Every file of the zip and the installer carries this time, the release's noon (UTC), so that
-# the same sources give the same archive.
-set(tamrin_windows_file_time "${TAMRIN_RELEASE_DATE} 12:00:00 UTC")
-execute_process(COMMAND date -u -d "${tamrin_windows_file_time}" +%s
-    OUTPUT_VARIABLE tamrin_windows_epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-    COMMAND_ERROR_IS_FATAL ANY)
+# Every file of the zip and the installer, and the executables' headers, carry the build's one
+# time (cmake/reproducible.cmake), so that the same sources give the same archive. A zip stores
+# even seconds from 1980 on, so the time is taken down to one it can store.
+math(EXPR tamrin_windows_epoch "${TAMRIN_SOURCE_DATE_EPOCH} / 2 * 2")
+if(tamrin_windows_epoch LESS 315532800)
+    set(tamrin_windows_epoch 315532800)
+endif()
+set(tamrin_windows_file_time "@${tamrin_windows_epoch}")
 
 # 1.0 -> 1,0,0,0 for the version resource's numbers and 1.0.0.0 for the installer's.
 string(REPLACE "." ";" tamrin_version_parts "${PROJECT_VERSION}")
