@@ -1,11 +1,9 @@
 #include "page_window.h"
 
-#include "bmp_writer.h"
-#include "picture_file_name.h"
+#include "save_picture.h"
 #include "texts.h"
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 namespace tamrin::web {
@@ -15,6 +13,23 @@ namespace {
 // Longer than this without a turn of the browser's loop and a key or a click could wait for
 // more than a display frame.
 constexpr double kYieldIntervalMs = 8;
+
+// The picture file in the page: a download the browser offers.
+class DownloadSink final : public PictureFileSink {
+public:
+    std::string Create(std::u16string_view fileName) override {
+        fileName_ = fileName;
+        return {};
+    }
+    std::string Write(std::span<const std::uint8_t> bytes) override {
+        OfferPicture(fileName_, bytes.data(), bytes.size());
+        return {};
+    }
+    std::string Commit() override { return {}; }
+
+private:
+    std::u16string fileName_;
+};
 
 }  // namespace
 
@@ -133,14 +148,8 @@ void PageWindow::RestoreBackground() {
 void PageWindow::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     // A name the desktop refuses, or one the browser would save under another name or not at
     // all: the desktop's text for a file that cannot be created.
-    const char* why =
-        WhyNoPictureFileName(fileName);  // the desktop's reason first, where it has one
-    if (!why)
-        why = WhyNoBrowserPictureFileName(fileName);
-    if (why)
-        throw std::runtime_error(CannotCreateFileMessage(fileName, why));
-    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-    OfferPicture(fileName, bytes.data(), bytes.size());
+    DownloadSink download;
+    SavePictureFile(picture, fileName, kPageFileNames, download);
 }
 
 void PageWindow::RunAnimation(RunState& state, FrameLoopHooks choices) {
