@@ -30,7 +30,6 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
 
 void TFrmMain::Button1Click(QObject* /*Sender*/) {
     program_.Button1Click();
-    Present();
 }
 
 std::u16string TFrmMain::EditText() const {

@@ -37,7 +37,7 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, TColor color) {
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
     ApplyProgramWindowLook(*this);
     SetBackground(this, QPalette::WindowText, DesktopColors().clWindowText);
-    SetTransparentColor(clOlive);
+    SetTransparentColor(DemonstratorProgram::kSeeThroughColor);
 
     CreateControls();
     FormCreate(this);
@@ -45,7 +45,6 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
 
 void TFrmMain::CreateControls() {
     const SystemColors colors = DesktopColors();
-    Shape1.Brush.Color = colors.clMenuBar;
 
     Button1 = new QPushButton(Caption(demonstrator_places::kButton1), this);
     Button1->setGeometry(ToQRect(demonstrator_places::kButton1.place));
@@ -109,7 +108,7 @@ void TFrmMain::CreateControls() {
 }
 
 void TFrmMain::FormCreate(QObject* /*Sender*/) {
-    Memo->setPlainText(QString::fromStdU16String(DemonstratorProgram::Explanation()));
+    program_.FormCreate(DesktopColors().clMenuBar);
 }
 
 void TFrmMain::FormKeyPress(QObject* /*Sender*/, QChar& Key) {
@@ -150,6 +149,10 @@ void TFrmMain::Terminate() {
 
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     SavePictureToFile(picture, QString::fromStdU16String(fileName));
+}
+
+void TFrmMain::SetMemoText(const std::u16string& text) {
+    Memo->setPlainText(QString::fromStdU16String(text));
 }
 
 void TFrmMain::PaintBackground(TCanvas& canvas) {

@@ -35,12 +35,13 @@ private:
 
 PageWindow::PageWindow(Program program, const SystemColors& colors)
     : colors_(colors),
-      surface_(program == Program::Demonstrator ? std::optional<TColor>(clOlive) : std::nullopt) {
+      surface_(program == Program::Demonstrator
+                   ? std::optional<TColor>(DemonstratorProgram::kSeeThroughColor)
+                   : std::nullopt) {
     SetCaption(kWindowCaption);
     if (program == Program::Demonstrator) {
         demonstrator_.emplace(*this, *this);
-        demonstrator_->Shape1.Brush.Color = colors_.clMenuBar;
-        SetMemoText(DemonstratorProgram::Explanation());
+        demonstrator_->FormCreate(colors_.clMenuBar);
     } else {
         compact_.emplace(*this);
     }

@@ -40,6 +40,7 @@ public:
     void Terminate() override { terminated_ = true; }
     void InvalidateBackground() override;
     void SavePicture(const PixelGrid& picture, const std::u16string& fileName) override;
+    void SetMemoText(const std::u16string& text) override { web::SetMemoText(text); }
 
 private:
     template <typename Handler>
@@ -48,7 +49,7 @@ private:
     void HandleKey(MessageKind kind, char16_t key);
     void Resize(int width, int height);
     void RestoreBackground();
-    void Present();
+    void Present() override;
     void PresentIfDue();
     void YieldIfDue();
 

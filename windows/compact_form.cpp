@@ -53,8 +53,6 @@ bool TFrmMain::Command(int id, int code) {
     if (id != kButton1 || code != BN_CLICKED)
         return false;
     Application().RunHandler([this] { program_.Button1Click(); });
-    // The window shows the end of its run before it takes the next message.
-    Present();
     return true;
 }
 

@@ -38,14 +38,13 @@ int CheckBoxWidth(HWND checkBox, HFONT font) {
 
 TFrmMain::TFrmMain() : TForm(FormBorder::None) {
     SetCaption(kWindowCaption);
-    SetTransparentColor(clOlive);
+    SetTransparentColor(DemonstratorProgram::kSeeThroughColor);
     menuBar_ = FromColorRef(GetSysColor(COLOR_MENUBAR));
     menuBarBrush_ = CreateSolidBrush(ToColorRef(menuBar_));
     memoBrush_ = CreateSolidBrush(ToColorRef(clYellow));
-    Shape1.Brush.Color = menuBar_;
     CreateControls();
-    FinishCreation();
     FormCreate();
+    FinishCreation();
 }
 
 TFrmMain::~TFrmMain() {
@@ -106,7 +105,7 @@ void TFrmMain::Layout() {
 }
 
 void TFrmMain::FormCreate() {
-    SetWindowTextW(Memo, WideFromU16(DemonstratorProgram::Explanation()).c_str());
+    program_.FormCreate(menuBar_);
 }
 
 bool TFrmMain::Command(int id, int code) {
@@ -155,6 +154,10 @@ void TFrmMain::Terminate() {
 
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     SavePictureToFile(picture, fileName);
+}
+
+void TFrmMain::SetMemoText(const std::u16string& text) {
+    SetWindowTextW(Memo, WideFromU16(text).c_str());
 }
 
 }  // namespace tamrin::windows::demonstrator
