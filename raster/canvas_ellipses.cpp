@@ -371,6 +371,28 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
+void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left, std::int64_t top,
+                                std::int64_t right, std::int64_t bottom) {
+    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
+    std::uint32_t* const bits = buffer_.Bits();
+    const std::size_t width = std::size_t(buffer_.Width());
+    const auto drawWhole = [&] {
+        // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
+        ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {
+            std::uint32_t* const row = bits + std::size_t(y) * width;
+            for (Int64 x = x0; x <= x1; ++x) {
+                Store(row + x, value);
+            }
+        });
+    };
+    const auto writeSpan = [&](std::size_t offset, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            Store(bits + offset + i, value);
+        }
+    };
+    outlines_.Draw({left, top, right, bottom, value}, quarter, drawWhole, writeSpan);
+}
+
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth,
                         int cornerHeight) {
     const WriteScope scope(outlines_, buffer_);
@@ -411,28 +433,6 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
     for (Int64 y = sidesFirst; y <= sidesLast; ++y) {
         DrawArcRow(y, 2 * box.left, 2 * (box.right - 1), 0, 0, false);
     }
-}
-
-void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left, std::int64_t top,
-                                std::int64_t right, std::int64_t bottom) {
-    const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
-    std::uint32_t* const bits = buffer_.Bits();
-    const std::size_t width = std::size_t(buffer_.Width());
-    const auto drawWhole = [&] {
-        // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
-        ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {
-            std::uint32_t* const row = bits + std::size_t(y) * width;
-            for (Int64 x = x0; x <= x1; ++x) {
-                Store(row + x, value);
-            }
-        });
-    };
-    const auto writeSpan = [&](std::size_t offset, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            Store(bits + offset + i, value);
-        }
-    };
-    outlines_.Draw({left, top, right, bottom, value}, quarter, drawWhole, writeSpan);
 }
 
 }  // namespace tamrin
