@@ -371,6 +371,8 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
+// Right after Ellipse, its one caller: further down the file GCC stops inlining it, and a redraw
+// of the outlines takes more than half again as long (bench/README.md).
 void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left, std::int64_t top,
                                 std::int64_t right, std::int64_t bottom) {
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
