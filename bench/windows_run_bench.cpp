@@ -6,11 +6,9 @@
 // presents and the message pumps. keyed (default) is the window as the program makes it;
 // unkeyed takes its colour key away first (the window stays layered and opaque), to show what
 // the key costs. Prints one line of key=value pairs.
-#include "application.h"
 #include "demonstrator_form.h"
-#include "dpi.h"
 #include "frame_loop.h"
-#include "texts.h"
+#include "run_program.h"
 
 #include "win32.h"
 
@@ -18,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -72,12 +71,8 @@ int main(int argc, char** argv) {
         return Usage();
 
     using namespace tamrin::windows;
-    BecomeDpiAware();
-    InitCommonControls();
-    Application().SetTitle(tamrin::kApplicationTitle);
-    demonstrator::TFrmMain form;
-    Application().SetMainWindow(form.Handle());
-    form.ShowMaximized();
+    const std::unique_ptr<demonstrator::TFrmMain> started = StartProgram<demonstrator::TFrmMain>();
+    demonstrator::TFrmMain& form = *started;
     if (unkeyed)
         SetLayeredWindowAttributes(form.Handle(), 0, 255, LWA_ALPHA);
     Settle(form.Handle());

@@ -23,6 +23,7 @@ void CompactProgram::Button1Click() {
     window_.RunAnimation(run_, {});
 
     DrawFinalTriangles();
+    window_.Present();
 }
 
 void CompactProgram::MarkPoint(PixelPoint point) {

@@ -12,6 +12,7 @@ class CompactProgram {
 public:
     explicit CompactProgram(RunWindow& window) : window_(window) {}
 
+    // The run, then its end on the screen before the window takes the next message.
     void Button1Click();
 
     // What a repaint brings back: the plain face colour.

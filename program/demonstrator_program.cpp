@@ -48,6 +48,11 @@ std::u16string DemonstratorProgram::Explanation() {
     return text;
 }
 
+void DemonstratorProgram::FormCreate(TColor menuBar) {
+    Shape1.Brush.Color = menuBar;
+    controls_.SetMemoText(Explanation());
+}
+
 void DemonstratorProgram::FormKeyPress(char16_t Key) {
     if (Key == kEscKey)
         run_.StopRequested = true;
@@ -126,7 +131,7 @@ void DemonstratorProgram::SavePicture() {
 
 void DemonstratorProgram::PaintBackground(TCanvas& canvas) const {
     PixelGrid& pixels = canvas.Buffer();
-    pixels.Fill(clOlive);
+    pixels.Fill(kSeeThroughColor);
     Image1.PaintTransparent(pixels);
     Shape1.PaintRoundRect(canvas, pixels.Width(), pixels.Height());
 }

@@ -24,6 +24,8 @@ public:
     // Writes the picture as the BMP file fileName, replacing one of that name; throws an
     // exception whose text says why it could not.
     virtual void SavePicture(const PixelGrid& picture, const std::u16string& fileName) = 0;
+    // The memo's whole text.
+    virtual void SetMemoText(const std::u16string& text) = 0;
 
 protected:
     ~DemonstratorWindow() = default;
@@ -40,8 +42,15 @@ public:
     TImage Image1;
     TShape Shape1;
 
+    // The colour the window is see-through in: its corners show what lies below.
+    static constexpr TColor kSeeThroughColor = clOlive;
+
     // The text FormCreate puts into the memo.
     static std::u16string Explanation();
+
+    // Once the controls are there: Shape1 takes the menu bar's colour (the desktop's or the
+    // browser's), the memo the explanation.
+    void FormCreate(TColor menuBar);
 
     void FormKeyPress(char16_t Key);
     void Button1KeyPress(char16_t Key);

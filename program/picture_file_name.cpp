@@ -1,16 +1,49 @@
 #include "picture_file_name.h"
 
-#include <span>
+#include <algorithm>
+#include <array>
 
 namespace tamrin {
 
 namespace {
 
-bool IsHighSurrogate(char16_t unit) {
+bool IsHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
-bool IsLowSurrogate(char16_t unit) {
+bool IsLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+bool IsSurrogate(char32_t code) {
+    return IsHighSurrogate(code) || IsLowSurrogate(code);
+}
+
+// The code points of a text; an unpaired surrogate comes as itself, which no character is.
+template <typename Visit>
+void ForEachCodePoint(std::u16string_view text, Visit visit) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        visit(code);
+    }
+}
+
+// Whether any code point of the text is one that qualifies.
+template <typename Qualifies>
+bool AnyCodePoint(std::u16string_view text, Qualifies qualifies) {
+    bool any = false;
+    ForEachCodePoint(text, [&](char32_t code) { any = any || qualifies(code); });
+    return any;
+}
+
+// Whether the text holds any of the characters of set (all of them below U+D800).
+bool HoldsAnyOf(std::u16string_view text, std::u16string_view set) {
+    return AnyCodePoint(text,
+                        [set](char32_t code) { return set.find(char16_t(code)) != set.npos; });
+}
+
+std::size_t Utf8Size(char32_t code) {
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -31,28 +64,11 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-bool HasUnpairedSurrogate(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            ++i;
-        else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i]))
-            return true;
-    }
-    return false;
-}
-
 std::string ShownName(std::u16string_view name) {
     std::string out;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char32_t code = name[i];
-        if (IsHighSurrogate(name[i]) && i + 1 < name.size() && IsLowSurrogate(name[i + 1]))
-            code = 0x10000 + ((code - 0xD800) << 10) + (name[++i] - 0xDC00);
-        else if (IsHighSurrogate(name[i]) || IsLowSurrogate(name[i]))
-            code = '?';
-        else if (code == 0)
-            code = 0x2400;
-        AppendUtf8(out, code);
-    }
+    ForEachCodePoint(name, [&](char32_t code) {
+        AppendUtf8(out, IsSurrogate(code) ? U'?' : code == 0 ? U'\u2400' : code);
+    });
     return out;
 }
 
@@ -87,104 +103,105 @@ bool IsNoncharacter(char32_t code) {
     return (code & 0xFFFE) == 0xFFFE;  // the last two of every plane; U+FDD0..U+FDEF above
 }
 
-// The code points of a text whose surrogates are all paired.
-template <typename Visit>
-void ForEachCodePoint(std::u16string_view text, Visit visit) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        visit(code);
-    }
+// What the rules look for.
+bool HoldsUnpairedSurrogate(std::u16string_view name) {
+    return AnyCodePoint(name, IsSurrogate);
 }
-
-std::size_t Utf8Size(std::u16string_view text) {
-    std::size_t size = 0;
-    ForEachCodePoint(text, [&](char32_t code) {
-        size += code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+bool HoldsSlashOrNul(std::u16string_view name) {
+    return HoldsAnyOf(name, std::u16string_view(u"/\\\0", 3));
+}
+bool HoldsSlash(std::u16string_view name) {
+    return HoldsAnyOf(name, u"/\\");
+}
+bool HoldsColon(std::u16string_view name) {
+    return HoldsAnyOf(name, u":");
+}
+bool HoldsWindowsReserved(std::u16string_view name) {
+    return HoldsAnyOf(name, u"<>\"|?*");
+}
+bool HoldsControlCharacter(std::u16string_view name) {
+    return AnyCodePoint(name, [](char32_t code) { return code < 0x20; });
+}
+bool HoldsBrowserReserved(std::u16string_view name) {
+    return HoldsAnyOf(name, u"\"%*/:<>?\\|");
+}
+bool HoldsBrowserReplaced(std::u16string_view name) {
+    return AnyCodePoint(name, [](char32_t code) {
+        return InRanges(code, kBrowserReplaced) || IsNoncharacter(code);
     });
-    return size;
 }
-
-bool IsBrowserReplaced(char32_t code) {
-    return InRanges(code, kBrowserReplaced) || IsNoncharacter(code);
+bool HoldsOtherSpace(std::u16string_view name) {
+    return AnyCodePoint(name, [](char32_t code) { return InRanges(code, kBrowserSpaces); });
 }
-
-// Whether any code point of the text (its surrogates all paired) is one that qualifies.
-template <typename Qualifies>
-bool AnyCodePoint(std::u16string_view text, Qualifies qualifies) {
-    bool any = false;
-    ForEachCodePoint(text, [&](char32_t code) { any = any || qualifies(code); });
-    return any;
+bool HasBrowserTrimmedEnd(std::u16string_view name) {
+    return !name.empty() && (name.front() == u'.' || name.front() == u' ' || name.front() == u'~' ||
+                             name.back() == u'.' || name.back() == u' ');
 }
-
-}  // namespace
-
-const char* WhyNoPictureFileName(std::u16string_view fileName) {
-    if (fileName.find_first_of(std::u16string_view(u"/\\\0", 3)) != std::u16string_view::npos)
-        return "A file name cannot hold \"/\", \"\\\" or NUL.";
-    if (HasUnpairedSurrogate(fileName))
-        return "A file name cannot hold an unpaired UTF-16 surrogate.";
-    return nullptr;
-}
-
-const char* WhyNoBrowserPictureFileName(std::u16string_view fileName) {
+bool IsTooLongForBrowser(std::u16string_view name) {
     // The longest name the browser still saves.
     constexpr std::size_t kBrowserNameBytes = 244;
-    if (HasUnpairedSurrogate(fileName))
-        return "A file name cannot hold an unpaired UTF-16 surrogate.";
-    if (fileName.find_first_of(u"\"%*/:<>?\\|") != std::u16string_view::npos)
-        return "A file name in the browser cannot hold \", %, *, /, :, <, >, ?, \\ or |.";
-    if (AnyCodePoint(fileName, IsBrowserReplaced))
-        return "A file name in the browser cannot hold a control or format character (such as NUL, "
-               "a tab, a direction mark or a zero-width space), a line or paragraph separator or "
-               "a noncharacter.";
-    if (AnyCodePoint(fileName, [](char32_t code) { return InRanges(code, kBrowserSpaces); }))
-        return "A file name in the browser cannot hold a space other than the plain one (such as "
-               "a no-break space).";
-    if (!fileName.empty() &&
-        (fileName.front() == u'.' || fileName.front() == u' ' || fileName.front() == u'~' ||
-         fileName.back() == u'.' || fileName.back() == u' '))
-        return "A file name in the browser cannot begin with \".\", \" \" or \"~\", nor end with "
-               "\".\" or \" \".";
-    if (Utf8Size(fileName) > kBrowserNameBytes)
-        return "File name too long";
-    return nullptr;
+    std::size_t bytes = 0;
+    ForEachCodePoint(name, [&](char32_t code) { bytes += Utf8Size(code); });
+    return bytes > kBrowserNameBytes;
 }
 
-}  // namespace tamrin
+constexpr const char* kUnpairedReason = "A file name cannot hold an unpaired UTF-16 surrogate.";
 
-namespace tamrin {
+constexpr FileNameRule kLinuxRules[] = {
+    {HoldsSlashOrNul, "A file name cannot hold \"/\", \"\\\" or NUL."},
+    {HoldsUnpairedSurrogate, kUnpairedReason},
+};
 
-namespace {
+constexpr FileNameRule kWindowsRules[] = {
+    {HoldsSlash,
+     "A file name cannot hold \"/\" or \"\\\": it would name a file in another folder."},
+    {HoldsColon,
+     "A file name on Windows cannot hold \":\": it would name a stream of another file."},
+    {HoldsWindowsReserved, "A file name on Windows cannot hold <, >, \", |, ? or *."},
+    {HoldsControlCharacter, "A file name on Windows cannot hold NUL or another control character."},
+    {HoldsUnpairedSurrogate, kUnpairedReason},
+};
 
-bool HasControlCharacter(std::u16string_view text) {
-    for (const char16_t unit : text) {
-        if (unit < 0x20)
-            return true;
-    }
-    return false;
+constexpr FileNameRule kBrowserRules[] = {
+    {HoldsUnpairedSurrogate, kUnpairedReason},
+    {HoldsBrowserReserved,
+     "A file name in the browser cannot hold \", %, *, /, :, <, >, ?, \\ or |."},
+    {HoldsBrowserReplaced,
+     "A file name in the browser cannot hold a control or format character (such as NUL, a tab, a "
+     "direction mark or a zero-width space), a line or paragraph separator or a noncharacter."},
+    {HoldsOtherSpace,
+     "A file name in the browser cannot hold a space other than the plain one (such as a no-break "
+     "space)."},
+    {HasBrowserTrimmedEnd,
+     "A file name in the browser cannot begin with \".\", \" \" or \"~\", nor end with \".\" or "
+     "\" \"."},
+    {IsTooLongForBrowser, "File name too long"},
+};
+
+template <std::size_t First, std::size_t Second>
+constexpr std::array<FileNameRule, First + Second> Joined(const FileNameRule (&first)[First],
+                                                          const FileNameRule (&second)[Second]) {
+    std::array<FileNameRule, First + Second> joined{};
+    std::copy(first, first + First, joined.begin());
+    std::copy(second, second + Second, joined.begin() + First);
+    return joined;
 }
+
+constexpr auto kPageRules = Joined(kLinuxRules, kBrowserRules);
 
 }  // namespace
 
-const char* WhyNoWindowsPictureFileName(std::u16string_view fileName) {
-    if (fileName.find_first_of(u"/\\") != std::u16string_view::npos)
-        return "A file name cannot hold \"/\" or \"\\\": it would name a file in another folder.";
-    if (fileName.find(u':') != std::u16string_view::npos)
-        return "A file name on Windows cannot hold \":\": it would name a stream of another file.";
-    if (fileName.find_first_of(u"<>\"|?*") != std::u16string_view::npos)
-        return "A file name on Windows cannot hold <, >, \", |, ? or *.";
-    if (HasControlCharacter(fileName))
-        return "A file name on Windows cannot hold NUL or another control character.";
-    if (HasUnpairedSurrogate(fileName))
-        return "A file name cannot hold an unpaired UTF-16 surrogate.";
+constinit const FileNameRules kLinuxFileNames = kLinuxRules;
+constinit const FileNameRules kWindowsFileNames = kWindowsRules;
+constinit const FileNameRules kBrowserFileNames = kBrowserRules;
+constinit const FileNameRules kPageFileNames = kPageRules;
+
+const char* WhyNoPictureFileName(std::u16string_view fileName, FileNameRules rules) {
+    for (const FileNameRule& rule : rules)
+        if (rule.breaks(fileName))
+            return rule.reason;
     return nullptr;
 }
-
-}  // namespace tamrin
-
-namespace tamrin {
 
 std::string CannotCreateFileMessage(std::u16string_view fileName, std::string_view reason) {
     return "Cannot create file \"" + ShownName(fileName) + "\". " + std::string(reason);

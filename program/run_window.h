@@ -19,6 +19,8 @@ public:
     virtual std::u16string EditText() const = 0;
     // The frame loop on the window surface, with the window's own presentation of the frames.
     virtual void RunAnimation(RunState& state, FrameLoopHooks choices) = 0;
+    // Hands what was drawn and is not yet shown to the screen now.
+    virtual void Present() = 0;
 
 protected:
     ~RunWindow() = default;

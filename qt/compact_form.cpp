@@ -11,19 +11,18 @@ namespace tamrin::compact {
 
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
     ApplyProgramWindowLook(*this);
-    // Where it is and how large, frame included, when it is not maximised.
-    SetNormalFrameGeometry(QRect(2, 268, 1017, 480));
+    SetNormalFrameGeometry(ToQRect(compact_places::kNormalFrame));
 
-    Button1 = new QPushButton(QStringLiteral("V"), this);
+    Button1 = new QPushButton(Caption(compact_places::kButton1), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(984, 0, 25, 25);
+    Button1->setGeometry(ToQRect(compact_places::kButton1.place));
     Button1->setAutoFillBackground(true);
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Button1Click(Button1); }); });
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(856, 0, 121, 21);
+    Edit1->setGeometry(ToQRect(compact_places::kEdit1.place));
     Edit1->setAutoFillBackground(true);
 
     setTabOrder(Button1, Edit1);
@@ -31,7 +30,6 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
 
 void TFrmMain::Button1Click(QObject* /*Sender*/) {
     program_.Button1Click();
-    Present();
 }
 
 std::u16string TFrmMain::EditText() const {

@@ -1,11 +1,6 @@
-#include "application.h"
 #include "compact_form.h"
-#include "program_identity.h"
+#include "run_program.h"
 
 int main(int argc, char* argv[]) {
-    tamrin::TApplication application(argc, argv);
-    tamrin::AnnounceProgram(tamrin::Program::kCompact);
-    application.SetTitle(QStringLiteral("Tamrin"));
-    application.CreateForm<tamrin::compact::TFrmMain>();
-    return application.Run();
+    return tamrin::RunProgram<tamrin::compact::TFrmMain>(argc, argv, tamrin::Program::kCompact);
 }

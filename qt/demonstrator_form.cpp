@@ -37,7 +37,7 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, TColor color) {
 TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
     ApplyProgramWindowLook(*this);
     SetBackground(this, QPalette::WindowText, DesktopColors().clWindowText);
-    SetTransparentColor(clOlive);
+    SetTransparentColor(DemonstratorProgram::kSeeThroughColor);
 
     CreateControls();
     FormCreate(this);
@@ -45,46 +45,42 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
 
 void TFrmMain::CreateControls() {
     const SystemColors colors = DesktopColors();
-    Shape1.Brush.Color = colors.clMenuBar;
 
-    Button1 = new QPushButton(QStringLiteral("Start"), this);
-    Button1->setGeometry(8, 168, 65, 25);
+    Button1 = new QPushButton(Caption(demonstrator_places::kButton1), this);
+    Button1->setGeometry(ToQRect(demonstrator_places::kButton1.place));
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Button1Click(Button1); }); });
 
     Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(8, 120, 65, 21);
+    Edit1->setGeometry(ToQRect(demonstrator_places::kEdit1.place));
 
     Panel1 = new QFrame(this);
-    Panel1->setGeometry(744, 0, 265, 737);
+    Panel1->setGeometry(ToQRect(demonstrator_places::kPanel1.place));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Raised);  // raised outside, lowered inside
     SetBackground(Panel1, QPalette::Window, colors.clBtnFace);
 
-    Memo = new QPlainTextEdit(QStringLiteral("Memo"), Panel1);
-    Memo->setGeometry(8, 8, 249, 721);
+    Memo = new QPlainTextEdit(Caption(demonstrator_places::kMemo), Panel1);
+    Memo->setGeometry(ToQRect(demonstrator_places::kMemo.place));
     Memo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo->setTabChangesFocus(true);
-    QFont memoFont(QStringLiteral("Arial"));
-    memoFont.setPixelSize(15);
-    memoFont.setBold(true);
-    Memo->setFont(memoFont);
+    Memo->setFont(ToQFont(kMemoFont));
     SetBackground(Memo, QPalette::Base, clYellow);
     SetBackground(Memo, QPalette::Window, clYellow);
     SetBackground(Memo, QPalette::Text, clBlue);
 
-    CheckBox = new QCheckBox(QStringLiteral("Стирать"), this);
-    CheckBox->setGeometry(8, 144, 65, 17);
+    CheckBox = new QCheckBox(Caption(demonstrator_places::kCheckBox), this);
+    CheckBox->setGeometry(ToQRect(demonstrator_places::kCheckBox.place));
     // The system's sans, which stands in for the font the box was sized for, can be wider:
     // the box then grows to the right so that the whole caption shows.
     CheckBox->resize(std::max(CheckBox->width(), CheckBox->sizeHint().width()), CheckBox->height());
     CheckBox->setChecked(true);
     SetBackground(CheckBox, QPalette::Window, colors.clMenuBar);
 
-    Button2 = new QPushButton(QStringLiteral("Button2"), this);
-    Button2->setGeometry(8, 88, 65, 25);
+    Button2 = new QPushButton(Caption(demonstrator_places::kButton2), this);
+    Button2->setGeometry(ToQRect(demonstrator_places::kButton2.place));
     connect(Button2, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Button2Click(Button2); }); });
 
@@ -112,7 +108,7 @@ void TFrmMain::CreateControls() {
 }
 
 void TFrmMain::FormCreate(QObject* /*Sender*/) {
-    Memo->setPlainText(QString::fromStdU16String(DemonstratorProgram::Explanation()));
+    program_.FormCreate(DesktopColors().clMenuBar);
 }
 
 void TFrmMain::FormKeyPress(QObject* /*Sender*/, QChar& Key) {
@@ -153,6 +149,10 @@ void TFrmMain::Terminate() {
 
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     SavePictureToFile(picture, QString::fromStdU16String(fileName));
+}
+
+void TFrmMain::SetMemoText(const std::u16string& text) {
+    Memo->setPlainText(QString::fromStdU16String(text));
 }
 
 void TFrmMain::PaintBackground(TCanvas& canvas) {

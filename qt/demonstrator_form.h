@@ -57,6 +57,7 @@ private:
     void Terminate() override;
     void InvalidateBackground() override { TForm::InvalidateBackground(); }
     void SavePicture(const PixelGrid& picture, const std::u16string& fileName) override;
+    void SetMemoText(const std::u16string& text) override;
 };
 
 }  // namespace tamrin::demonstrator

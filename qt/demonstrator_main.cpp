@@ -1,11 +1,7 @@
-#include "application.h"
 #include "demonstrator_form.h"
-#include "program_identity.h"
+#include "run_program.h"
 
 int main(int argc, char* argv[]) {
-    tamrin::TApplication application(argc, argv);
-    tamrin::AnnounceProgram(tamrin::Program::kDemonstrator);
-    application.SetTitle(QStringLiteral("Tamrin"));
-    application.CreateForm<tamrin::demonstrator::TFrmMain>();
-    return application.Run();
+    return tamrin::RunProgram<tamrin::demonstrator::TFrmMain>(argc, argv,
+                                                              tamrin::Program::kDemonstrator);
 }

@@ -62,7 +62,7 @@ public:
     // loop. Does nothing until the window has been exposed (the window system would drop it).
     // Where the window system allows, a thread of the window's own does the transfer, so that
     // this only copies the changed tiles.
-    void Present();
+    void Present() override;
     // The same, but only once a display refresh interval has passed since the last present, and
     // only if the previous present has been taken up.
     void PresentIfDue();

@@ -12,4 +12,4 @@ qt_add_resources(tamrin_icon "icon"
 add_library(tamrin_window_look STATIC
     "${CMAKE_CURRENT_LIST_DIR}/window_look.h" "${CMAKE_CURRENT_LIST_DIR}/window_look.cpp")
 target_include_directories(tamrin_window_look PUBLIC "${CMAKE_CURRENT_LIST_DIR}")
-target_link_libraries(tamrin_window_look PUBLIC Qt6::Widgets PRIVATE tamrin_program)
+target_link_libraries(tamrin_window_look PUBLIC Qt6::Widgets tamrin_program)

@@ -1,7 +1,5 @@
 #include "picture_file.h"
 
-#include "bmp_writer.h"
-#include "picture_file_name.h"
 #include "replacement_file.h"
 
 #include <QByteArray>
@@ -9,28 +7,35 @@
 
 namespace tamrin {
 
-FileCreateError::FileCreateError(const QString& fileName, const QString& reason)
-    : std::runtime_error(CannotCreateFileMessage(fileName.toStdU16String(), reason.toStdString())) {
-}
+namespace {
+
+// The picture's file system on Qt: ReplacementFile, with Qt's names and texts.
+class ReplacementFileSink final : public PictureFileSink {
+public:
+    std::string Create(std::u16string_view fileName) override {
+        return file_.Create(QFile::encodeName(QString::fromUtf16(fileName.data(), fileName.size())))
+            .toStdString();
+    }
+    std::string Write(std::span<const std::uint8_t> bytes) override {
+        return file_
+            .Write(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                           qsizetype(bytes.size())))
+            .toStdString();
+    }
+    std::string Commit() override { return file_.Commit().toStdString(); }
+
+private:
+    ReplacementFile file_;
+};
+
+}  // namespace
 
 void SavePictureToFile(const PixelGrid& picture, const QString& fileName) {
-    const std::u16string_view name(reinterpret_cast<const char16_t*>(fileName.utf16()),
-                                   std::size_t(fileName.size()));
-    if (const char* why = WhyNoPictureFileName(name))
-        throw FileCreateError(fileName, QString::fromUtf8(why));
-
-    // Encoded first and handed over in one write.
-    const std::vector<std::uint8_t> encoded = EncodeBmp(picture);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(encoded.data()),
-                                                     qsizetype(encoded.size()));
-    ReplacementFile file;
-    QString failure = file.Create(QFile::encodeName(fileName));
-    if (failure.isEmpty())
-        failure = file.Write(bytes);
-    if (failure.isEmpty())
-        failure = file.Commit();
-    if (!failure.isEmpty())
-        throw FileCreateError(fileName, failure);
+    ReplacementFileSink sink;
+    SavePictureFile(picture,
+                    std::u16string_view(reinterpret_cast<const char16_t*>(fileName.utf16()),
+                                        std::size_t(fileName.size())),
+                    kLinuxFileNames, sink);
 }
 
 }  // namespace tamrin

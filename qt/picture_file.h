@@ -1,21 +1,12 @@
 #pragma once
 
-// The picture file: a whole pixel buffer as a standard Windows bitmap (bmp_writer.h), written
-// into the current directory.
+// The picture file on Qt (save_picture.h), written into the current directory.
 
-#include "pixel_buffer.h"
+#include "save_picture.h"
 
 #include <QString>
 
-#include <stdexcept>
-
 namespace tamrin {
-
-// The file could not be created or written. The text names the file and the reason.
-class FileCreateError : public std::runtime_error {
-public:
-    FileCreateError(const QString& fileName, const QString& reason);
-};
 
 // Writes the picture to the file fileName in the current directory, replacing one of that name
 // whole or not at all, as ReplacementFile does (replacement_file.h): a failure, or the process
@@ -23,7 +14,7 @@ public:
 // rather than followed; the new file keeps the old one's permissions, and an old file that may
 // not be written ("Permission denied") is not replaced. A name holding "/", "\" or NUL would
 // name a file elsewhere (or nothing), one holding an unpaired surrogate another file: they are
-// refused like any file that cannot be created (picture_file_name.h).
+// refused like any file that cannot be created (kLinuxFileNames).
 // Throws FileCreateError.
 void SavePictureToFile(const PixelGrid& picture, const QString& fileName);
 

@@ -13,8 +13,6 @@ void TFrmMain::HandleInput(const PageMessage& message) {
     if (message.kind != MessageKind::Button1Click)
         return;
     RunHandler([this] { program_.Button1Click(); });
-    // The window shows the end of its run before it takes the next message.
-    Present();
 }
 
 void TFrmMain::PaintBackground(TCanvas& canvas) {

@@ -1,19 +1,37 @@
 #include "demonstrator_form.h"
 
-#include "bmp_writer.h"
-#include "picture_file_name.h"
+#include "save_picture.h"
 #include "texts.h"
 
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace tamrin::web::demonstrator {
 
-TFrmMain::TFrmMain(const SystemColors& colors) : TForm(clOlive), program_(*this, *this) {
+namespace {
+
+// The picture file in the page: a download the browser offers.
+class DownloadSink final : public PictureFileSink {
+public:
+    std::string Create(std::u16string_view fileName) override {
+        fileName_ = fileName;
+        return {};
+    }
+    std::string Write(std::span<const std::uint8_t> bytes) override {
+        OfferPicture(fileName_, bytes.data(), bytes.size());
+        return {};
+    }
+    std::string Commit() override { return {}; }
+
+private:
+    std::u16string fileName_;
+};
+
+}  // namespace
+
+TFrmMain::TFrmMain(const SystemColors& colors)
+    : TForm(DemonstratorProgram::kSeeThroughColor), program_(*this, *this) {
     SetCaption(kWindowCaption);
-    program_.Shape1.Brush.Color = colors.clMenuBar;
-    SetMemoText(DemonstratorProgram::Explanation());
+    program_.FormCreate(colors.clMenuBar);
     FollowViewport();
 }
 
@@ -40,7 +58,8 @@ void TFrmMain::HandleInput(const PageMessage& message) {
                 break;
         }
     });
-    // The window shows the end of its run before it takes the next message.
+    // The window shows the end of its run (the final composition) before it takes the next
+    // message.
     if (message.kind == MessageKind::Button1Click)
         Present();
 }
@@ -48,14 +67,8 @@ void TFrmMain::HandleInput(const PageMessage& message) {
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     // A name the desktop refuses, or one the browser would save under another name or not at
     // all: the desktop's text for a file that cannot be created.
-    const char* why =
-        WhyNoPictureFileName(fileName);  // the desktop's reason first, where it has one
-    if (!why)
-        why = WhyNoBrowserPictureFileName(fileName);
-    if (why)
-        throw std::runtime_error(CannotCreateFileMessage(fileName, why));
-    const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
-    OfferPicture(fileName, bytes.data(), bytes.size());
+    DownloadSink download;
+    SavePictureFile(picture, fileName, kPageFileNames, download);
 }
 
 }  // namespace tamrin::web::demonstrator

@@ -26,6 +26,7 @@ private:
     void Terminate() override { TerminateAfterHandlers(); }
     void InvalidateBackground() override { PostBackgroundRepaint(); }
     void SavePicture(const PixelGrid& picture, const std::u16string& fileName) override;
+    void SetMemoText(const std::u16string& text) override { web::SetMemoText(text); }
 
     DemonstratorProgram program_;
 };

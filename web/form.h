@@ -57,7 +57,7 @@ protected:
     void TerminateAfterHandlers() { terminated_ = true; }
     // The background comes back at the next turn of the message loop.
     void PostBackgroundRepaint();
-    void Present();
+    void Present() override;
 
 private:
     // Handles the window's own messages (and every message once the program has ended);

@@ -10,15 +10,16 @@ namespace {
 
 enum ControlId { kButton1 = 1, kEdit1 };
 
-constexpr ControlPlace kButton1Place{984, 0, 25, 25};
-constexpr ControlPlace kEdit1Place{856, 0, 121, 21};
+namespace places = compact_places;
 
 }  // namespace
 
 TFrmMain::TFrmMain() : TForm(FormBorder::Sizeable) {
     SetCaption(kWindowCaption);
-    SetNormalFrame(2, 268, 1017, 480);
-    Button1 = CreateControl(L"BUTTON", "V", WS_TABSTOP | BS_PUSHBUTTON, 0, Handle(), kButton1);
+    SetNormalFrame(places::kNormalFrame.left, places::kNormalFrame.top, places::kNormalFrame.width,
+                   places::kNormalFrame.height);
+    Button1 = CreateControl(L"BUTTON", places::kButton1.caption, WS_TABSTOP | BS_PUSHBUTTON, 0,
+                            Handle(), kButton1);
     Edit1 =
         CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Handle(), kEdit1);
     // No key handlers: Enter in the field does nothing.
@@ -38,22 +39,20 @@ TFrmMain::~TFrmMain() {
 }
 
 void TFrmMain::Layout() {
-    HFONT font = CreateScaledFont(L"MS Sans Serif", 11, false, Dpi());
+    HFONT font = CreateScaledFont(kFormFont, Dpi());
     for (HWND control : {Button1, Edit1})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (formFont_)
         DeleteObject(formFont_);
     formFont_ = font;
-    PlaceControl(Button1, kButton1Place, Dpi());
-    PlaceControl(Edit1, kEdit1Place, Dpi());
+    PlaceControl(Button1, places::kButton1.place, Dpi());
+    PlaceControl(Edit1, places::kEdit1.place, Dpi());
 }
 
 bool TFrmMain::Command(int id, int code) {
     if (id != kButton1 || code != BN_CLICKED)
         return false;
     Application().RunHandler([this] { program_.Button1Click(); });
-    // The window shows the end of its run before it takes the next message.
-    Present();
     return true;
 }
 

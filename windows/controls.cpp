@@ -37,7 +37,7 @@ LRESULT CALLBACK PanelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-HWND CreateControl(const wchar_t* windowClass, const std::string& caption, DWORD style,
+HWND CreateControl(const wchar_t* windowClass, std::string_view caption, DWORD style,
                    DWORD extendedStyle, HWND parent, int id) {
     return CreateWindowExW(
         extendedStyle, windowClass, WideFromUtf8(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
@@ -50,11 +50,12 @@ void PlaceControl(HWND control, const ControlPlace& place, int dpi) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HFONT CreateScaledFont(const wchar_t* face, int pixelHeight96, bool bold, int dpi) {
+HFONT CreateScaledFont(const ControlFont& font, int dpi) {
     // A negative height is the characters' own, without the internal leading.
-    return CreateFontW(-MulDiv(pixelHeight96, dpi, 96), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+    return CreateFontW(-MulDiv(font.pixelHeight, dpi, 96), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL,
+                       FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                       WideFromUtf8(font.face).c_str());
 }
 
 const wchar_t* PanelClass() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control_places.h"
 #include "win32.h"
 
 #include <functional>
@@ -8,22 +9,14 @@
 
 namespace tamrin::windows {
 
-// A control's place in its parent's client area, at 96 dpi.
-struct ControlPlace {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
 // A child window of a system class (L"BUTTON", L"EDIT") or of the panel's, with its caption.
-HWND CreateControl(const wchar_t* windowClass, const std::string& caption, DWORD style,
+HWND CreateControl(const wchar_t* windowClass, std::string_view caption, DWORD style,
                    DWORD extendedStyle, HWND parent, int id);
 // Moves the control to its place at the parent's dpi.
 void PlaceControl(HWND control, const ControlPlace& place, int dpi);
 
-// A font of that face whose characters are pixelHeight96 pixels high at 96 dpi.
-HFONT CreateScaledFont(const wchar_t* face, int pixelHeight96, bool bold, int dpi);
+// The font, scaled from 96 dpi to dpi.
+HFONT CreateScaledFont(const ControlFont& font, int dpi);
 
 // The registered class of a panel: the button face colour inside a raised outer and a lowered
 // inner bevel. It hands its children's colour questions (WM_CTLCOLOR*) to its own parent.

@@ -13,12 +13,7 @@ namespace {
 
 enum ControlId { kButton1 = 1, kEdit1, kPanel1, kMemo, kCheckBox, kButton2 };
 
-constexpr ControlPlace kButton1Place{8, 168, 65, 25};
-constexpr ControlPlace kEdit1Place{8, 120, 65, 21};
-constexpr ControlPlace kPanel1Place{744, 0, 265, 737};
-constexpr ControlPlace kMemoPlace{8, 8, 249, 721};
-constexpr ControlPlace kCheckBoxPlace{8, 144, 65, 17};
-constexpr ControlPlace kButton2Place{8, 88, 65, 25};
+namespace places = demonstrator_places;
 
 void ReplaceFont(HFONT& font, HFONT replacement) {
     if (font)
@@ -43,14 +38,13 @@ int CheckBoxWidth(HWND checkBox, HFONT font) {
 
 TFrmMain::TFrmMain() : TForm(FormBorder::None) {
     SetCaption(kWindowCaption);
-    SetTransparentColor(clOlive);
+    SetTransparentColor(DemonstratorProgram::kSeeThroughColor);
     menuBar_ = FromColorRef(GetSysColor(COLOR_MENUBAR));
     menuBarBrush_ = CreateSolidBrush(ToColorRef(menuBar_));
     memoBrush_ = CreateSolidBrush(ToColorRef(clYellow));
-    Shape1.Brush.Color = menuBar_;
     CreateControls();
-    FinishCreation();
     FormCreate();
+    FinishCreation();
 }
 
 TFrmMain::~TFrmMain() {
@@ -65,17 +59,19 @@ TFrmMain::~TFrmMain() {
 
 void TFrmMain::CreateControls() {
     const HWND form = Handle();
-    Button1 = CreateControl(L"BUTTON", "Start", WS_TABSTOP | BS_PUSHBUTTON, 0, form, kButton1);
+    Button1 = CreateControl(L"BUTTON", places::kButton1.caption, WS_TABSTOP | BS_PUSHBUTTON, 0,
+                            form, kButton1);
     Edit1 = CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, form, kEdit1);
     Panel1 = CreateControl(PanelClass(), "", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, form, kPanel1);
     // Word wrap: no horizontal scrolling; no scroll bars; editable.
-    Memo =
-        CreateControl(L"EDIT", "Memo", WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                      WS_EX_CLIENTEDGE, Panel1, kMemo);
-    CheckBox =
-        CreateControl(L"BUTTON", "Стирать", WS_TABSTOP | BS_AUTOCHECKBOX, 0, form, kCheckBox);
+    Memo = CreateControl(L"EDIT", places::kMemo.caption,
+                         WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                         WS_EX_CLIENTEDGE, Panel1, kMemo);
+    CheckBox = CreateControl(L"BUTTON", places::kCheckBox.caption, WS_TABSTOP | BS_AUTOCHECKBOX, 0,
+                             form, kCheckBox);
     SendMessageW(CheckBox, BM_SETCHECK, BST_CHECKED, 0);
-    Button2 = CreateControl(L"BUTTON", "Button2", WS_TABSTOP | BS_PUSHBUTTON, 0, form, kButton2);
+    Button2 = CreateControl(L"BUTTON", places::kButton2.caption, WS_TABSTOP | BS_PUSHBUTTON, 0,
+                            form, kButton2);
 
     keys_ = std::make_unique<KeyRouting>(std::vector<HWND>{Button1, Edit1, Memo, CheckBox, Button2},
                                          &focusedControl_);
@@ -88,27 +84,28 @@ void TFrmMain::CreateControls() {
 
 void TFrmMain::Layout() {
     const int dpi = Dpi();
-    ReplaceFont(formFont_, CreateScaledFont(L"MS Sans Serif", 11, false, dpi));
-    ReplaceFont(memoFont_, CreateScaledFont(L"Arial", 15, true, dpi));
+    ReplaceFont(formFont_, CreateScaledFont(kFormFont, dpi));
+    ReplaceFont(memoFont_, CreateScaledFont(kMemoFont, dpi));
     for (HWND control : {Button1, Edit1, CheckBox, Button2})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), TRUE);
     SendMessageW(Memo, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
 
-    PlaceControl(Button1, kButton1Place, dpi);
-    PlaceControl(Edit1, kEdit1Place, dpi);
-    PlaceControl(Panel1, kPanel1Place, dpi);
-    PlaceControl(Memo, kMemoPlace, dpi);
-    PlaceControl(CheckBox, kCheckBoxPlace, dpi);
+    PlaceControl(Button1, places::kButton1.place, dpi);
+    PlaceControl(Edit1, places::kEdit1.place, dpi);
+    PlaceControl(Panel1, places::kPanel1.place, dpi);
+    PlaceControl(Memo, places::kMemo.place, dpi);
+    PlaceControl(CheckBox, places::kCheckBox.place, dpi);
     // The font that stands in for the one the box was sized for can be wider: the box then
     // grows to the right so that the whole caption shows.
-    const int width = std::max(Scaled(kCheckBoxPlace.width), CheckBoxWidth(CheckBox, formFont_));
-    SetWindowPos(CheckBox, nullptr, 0, 0, width, Scaled(kCheckBoxPlace.height),
+    const int width =
+        std::max(Scaled(places::kCheckBox.place.width), CheckBoxWidth(CheckBox, formFont_));
+    SetWindowPos(CheckBox, nullptr, 0, 0, width, Scaled(places::kCheckBox.place.height),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceControl(Button2, kButton2Place, dpi);
+    PlaceControl(Button2, places::kButton2.place, dpi);
 }
 
 void TFrmMain::FormCreate() {
-    SetWindowTextW(Memo, WideFromU16(DemonstratorProgram::Explanation()).c_str());
+    program_.FormCreate(menuBar_);
 }
 
 bool TFrmMain::Command(int id, int code) {
@@ -157,6 +154,10 @@ void TFrmMain::Terminate() {
 
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
     SavePictureToFile(picture, fileName);
+}
+
+void TFrmMain::SetMemoText(const std::u16string& text) {
+    SetWindowTextW(Memo, WideFromU16(text).c_str());
 }
 
 }  // namespace tamrin::windows::demonstrator

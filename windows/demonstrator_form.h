@@ -54,6 +54,7 @@ private:
     void Terminate() override;
     void InvalidateBackground() override { TForm::InvalidateBackground(); }
     void SavePicture(const PixelGrid& picture, const std::u16string& fileName) override;
+    void SetMemoText(const std::u16string& text) override;
 
     TColor menuBar_ = 0;
     HBRUSH menuBarBrush_ = nullptr;

@@ -58,7 +58,7 @@ public:
     // The background comes back at the next turn of the message loop.
     void InvalidateBackground();
     // Hands what changed on the surface to the window now.
-    void Present();
+    void Present() override;
     // The same, but only once a display refresh interval has passed since the last present.
     void PresentIfDue();
 

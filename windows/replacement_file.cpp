@@ -98,7 +98,9 @@ std::string ReplacementFile::Create(std::u16string_view fileName) {
     return SystemErrorText(ERROR_FILE_EXISTS);
 }
 
-std::string ReplacementFile::Write(const std::uint8_t* bytes, std::size_t size) {
+std::string ReplacementFile::Write(std::span<const std::uint8_t> whole) {
+    const std::uint8_t* bytes = whole.data();
+    std::size_t size = whole.size();
     while (size > 0) {
         const DWORD chunk = size > 0x40000000 ? 0x40000000 : DWORD(size);
         DWORD written = 0;

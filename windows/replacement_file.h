@@ -10,13 +10,16 @@
 // the rename. Nor is a file whose short (8.3) name the name is: the rename would put the new
 // file in that file's place under that file's own name.
 
+#include "save_picture.h"
+
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace tamrin {
 
-class ReplacementFile {
+class ReplacementFile final : public PictureFileSink {
 public:
     ReplacementFile() = default;
     ~ReplacementFile();
@@ -24,10 +27,10 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Each returns an empty string, or the system's reason for the failure in UTF-8.
-    std::string Create(std::u16string_view fileName);
-    std::string Write(const std::uint8_t* bytes, std::size_t size);
+    std::string Create(std::u16string_view fileName) override;
+    std::string Write(std::span<const std::uint8_t> bytes) override;
     // Puts the complete file in the place of fileName (the name given to Create).
-    std::string Commit();
+    std::string Commit() override;
 
     // The name of the file being written, until it is committed or given up.
     const std::u16string& TemporaryName() const { return temporaryName_; }

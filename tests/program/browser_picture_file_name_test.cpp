@@ -66,7 +66,7 @@ TEST(BrowserPictureFileName, RefusesWhatTheBrowserWouldChangeOrDrop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CannotCreateFileMessage(c.fileName, ""));
-        const char* why = WhyNoBrowserPictureFileName(c.fileName);
+        const char* why = WhyNoPictureFileName(c.fileName, kBrowserFileNames);
         if (!why) {
             ADD_FAILURE() << "taken";
             continue;
@@ -99,17 +99,43 @@ TEST(BrowserPictureFileName, TakesWhatTheBrowserSavesAsItIs) {
         longestInCyrillic,
     };
     for (const std::u16string& name : names)
-        EXPECT_EQ(WhyNoBrowserPictureFileName(name), nullptr)
-            << CannotCreateFileMessage(name, WhyNoBrowserPictureFileName(name));
+        EXPECT_EQ(WhyNoPictureFileName(name, kBrowserFileNames), nullptr)
+            << CannotCreateFileMessage(name, WhyNoPictureFileName(name, kBrowserFileNames));
 }
 
 TEST(BrowserPictureFileName, GivesTheDesktopsTextWithTheReason) {
-    EXPECT_EQ(CannotCreateFileMessage(u"F_0:5.bmp", WhyNoBrowserPictureFileName(u"F_0:5.bmp")),
+    EXPECT_EQ(CannotCreateFileMessage(u"F_0:5.bmp",
+                                      WhyNoPictureFileName(u"F_0:5.bmp", kBrowserFileNames)),
               "Cannot create file \"F_0:5.bmp\". A file name in the browser cannot hold \", %, *, "
               "/, :, <, >, ?, \\ or |.");
     const std::u16string tooLong = u"F_" + std::u16string(239, u'x') + u".bmp";
-    EXPECT_EQ(CannotCreateFileMessage(tooLong, WhyNoBrowserPictureFileName(tooLong)),
+    EXPECT_EQ(CannotCreateFileMessage(tooLong, WhyNoPictureFileName(tooLong, kBrowserFileNames)),
               "Cannot create file \"F_" + std::string(239, 'x') + ".bmp\". File name too long");
+}
+
+// The page refuses what the desktop refuses with the desktop's reason, and the rest of what the
+// browser would change with the browser's.
+TEST(PagePictureFileName, GivesTheDesktopsReasonFirst) {
+    struct Case {
+        std::u16string fileName;
+        FileNameRules reasonFrom;
+    };
+    const Case cases[] = {
+        {u"F_a/b.bmp", kLinuxFileNames},
+        {u"F_a\\b.bmp", kLinuxFileNames},
+        {std::u16string(u"F_a\0b.bmp", 9), kLinuxFileNames},
+        {u"F_a" + std::u16string(1, char16_t(0xDC00)) + u".bmp", kLinuxFileNames},
+        {u"F_0:5.bmp", kBrowserFileNames},
+        {u"F_0\t5.bmp", kBrowserFileNames},
+        {u"F_x.bmp ", kBrowserFileNames},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CannotCreateFileMessage(c.fileName, ""));
+        const char* why = WhyNoPictureFileName(c.fileName, kPageFileNames);
+        ASSERT_NE(why, nullptr);
+        EXPECT_STREQ(why, WhyNoPictureFileName(c.fileName, c.reasonFrom));
+    }
+    EXPECT_EQ(WhyNoPictureFileName(u"F_0,5.bmp", kPageFileNames), nullptr);
 }
 
 }  // namespace

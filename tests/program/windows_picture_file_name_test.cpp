@@ -41,7 +41,7 @@ TEST(WindowsPictureFileName, RefusesWhatWindowsWouldStoreAsAnotherFileOrNotAtAll
     };
     for (const RefusedName& c : cases) {
         SCOPED_TRACE(c.shownName);
-        const char* why = WhyNoWindowsPictureFileName(c.fileName);
+        const char* why = WhyNoPictureFileName(c.fileName, kWindowsFileNames);
         ASSERT_NE(why, nullptr);
         EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
         EXPECT_EQ(CannotCreateFileMessage(c.fileName, why),
@@ -67,7 +67,7 @@ TEST(WindowsPictureFileName, TakesWhatWindowsStoresAsItIs) {
     };
     for (const std::u16string& name : names) {
         SCOPED_TRACE(CannotCreateFileMessage(name, ""));
-        EXPECT_EQ(WhyNoWindowsPictureFileName(name), nullptr);
+        EXPECT_EQ(WhyNoPictureFileName(name, kWindowsFileNames), nullptr);
     }
 }
 
@@ -75,8 +75,8 @@ TEST(WindowsPictureFileName, TakesWhatWindowsStoresAsItIs) {
 TEST(WindowsPictureFileName, LeavesTheLinuxRulesAsTheyAre) {
     for (const std::u16string name : {u"F_0:5.bmp", u"F_<>\"|?*.bmp", u"F_\x01\x1F.bmp"}) {
         SCOPED_TRACE(CannotCreateFileMessage(name, ""));
-        EXPECT_EQ(WhyNoPictureFileName(name), nullptr);
-        EXPECT_NE(WhyNoWindowsPictureFileName(name), nullptr);
+        EXPECT_EQ(WhyNoPictureFileName(name, kLinuxFileNames), nullptr);
+        EXPECT_NE(WhyNoPictureFileName(name, kWindowsFileNames), nullptr);
     }
 }
 

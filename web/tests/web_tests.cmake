@@ -30,3 +30,11 @@ foreach(group ${browser_test_groups})
             SKIP_REGULAR_EXPRESSION "No web build")
     endif()
 endforeach()
+
+# The page's stylesheet and controls against the windows' control table, which the desktop's
+# front ends place their controls by.
+add_executable(control_places_table ${CMAKE_CURRENT_LIST_DIR}/control_places_table.cpp)
+target_link_libraries(control_places_table PRIVATE tamrin_program)
+add_test(NAME ControlPlacesTest
+    COMMAND ${TAMRIN_DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/control_places_test.py
+        $<TARGET_FILE:control_places_table> -v)

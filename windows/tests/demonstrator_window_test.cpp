@@ -423,7 +423,7 @@ TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheR
 
 // The desktop's error for a name it refuses, with Windows' rule's reason.
 std::string Refused(std::u16string_view name) {
-    return CannotCreateFileMessage(name, WhyNoWindowsPictureFileName(name));
+    return CannotCreateFileMessage(name, WhyNoPictureFileName(name, kWindowsFileNames));
 }
 
 TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGoesOn) {

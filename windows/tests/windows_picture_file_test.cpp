@@ -243,7 +243,7 @@ TEST(WindowsPictureFile, AReplacementGivenUpHalfWayLeavesTheOldFileAndNothingEls
         ReplacementFile file;
         ASSERT_EQ(file.Create(u"F_0,5.bmp"), "");
         const std::vector<std::uint8_t> half = Bytes("half of a new one");
-        ASSERT_EQ(file.Write(half.data(), half.size()), "");
+        ASSERT_EQ(file.Write(half), "");
         std::vector<std::u16string> both{file.TemporaryName(), u"F_0,5.bmp"};
         std::sort(both.begin(), both.end());
         EXPECT_EQ(dir.Entries(), both) << "written beside the old file";
