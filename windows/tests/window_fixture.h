@@ -44,6 +44,7 @@ protected:
     }
 
     void TearDown() override {
+        ReportUnexpectedBoxes();
         form.reset();
         // A WM_QUIT the end of the program posted is this test's, not the next one's.
         MSG quit;
