@@ -3,6 +3,8 @@
 #include "program_identity.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto status = tamrin::AnswerInformationOption(tamrin::Program::kCompact, argc, argv))
+        return *status;
     tamrin::TApplication application(argc, argv);
     tamrin::AnnounceProgram(tamrin::Program::kCompact);
     application.SetTitle(QStringLiteral("Tamrin"));

@@ -3,6 +3,9 @@
 #include "program_identity.h"
 
 int main(int argc, char* argv[]) {
+    if (const auto status =
+            tamrin::AnswerInformationOption(tamrin::Program::kDemonstrator, argc, argv))
+        return *status;
     tamrin::TApplication application(argc, argv);
     tamrin::AnnounceProgram(tamrin::Program::kDemonstrator);
     application.SetTitle(QStringLiteral("Tamrin"));

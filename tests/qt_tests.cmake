@@ -219,6 +219,19 @@ foreach(program Tamrin TamrinCompact)
     endforeach()
 endforeach()
 
+# --version and --help answer without a display, and open no window.
+foreach(program Tamrin TamrinCompact)
+    foreach(option version help)
+        add_test(NAME CommandLine.${program}-${option}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DOPTION=--${option}
+                -DVERSION=${PROJECT_VERSION}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/information_options_test.cmake)
+        set_tests_properties(CommandLine.${program}-${option} PROPERTIES
+            ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;QT_QPA_PLATFORM=unset:"
+            TIMEOUT 60)
+    endforeach()
+endforeach()
+
 # The desktop program as the browser tests' reference: a run on a screen of a page's size,
 # written out as the page's canvas holds it (web_tests.cmake).
 add_executable(tamrin_web_reference web_reference.cpp)
