@@ -11,6 +11,7 @@ add_library(tamrin_gui_test_support STATIC
     gui_support.h gui_support.cpp
     memory_use.h memory_use.cpp
     qt_test_main.cpp
+    test_program_needs.h test_program_needs.cpp
 )
 target_link_libraries(tamrin_gui_test_support PUBLIC tamrin_platform_qt Qt6::Test GTest::gtest)
 target_compile_definitions(tamrin_gui_test_support PRIVATE
@@ -101,6 +102,8 @@ endforeach()
 # A window moved between screens of scale 1 and 2.
 add_executable(screen_scale_tests screen_scale_test.cpp)
 target_link_libraries(screen_scale_tests PRIVATE tamrin_gui_test_support)
+target_compile_definitions(screen_scale_tests PRIVATE
+    TAMRIN_TWO_SCALES_CONFIG="${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-two-scales.json")
 gtest_discover_tests(screen_scale_tests
     PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/data/offscreen-two-scales.json"
