@@ -265,15 +265,19 @@ test)
     [ "$stage_status" -eq 0 ] && web_build=(-DTAMRIN_WEB_BUILD_DIR="$(realpath "$build_dir-web")")
     run_stage "native build" configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTAMRIN_BUILD_TESTS=ON "${strict[@]}" "${web_build[@]}"
-    if [ "$stage_status" -eq 0 ]; then
+    native_built="$stage_status"
+    if [ "$native_built" -eq 0 ]; then
         run_stage "native tests" ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
-        # The Windows tests compare with runs the native build's tools make.
-        run_stage "Windows build and tests" windows_tests "${strict[@]}"
     else
         stage_not_run "native tests" "the native build failed"
-        stage_not_run "Windows build and tests" "it needs the native build"
     fi
     run_stage "WebAssembly tests" wasm_tests "${strict[@]}"
+    # The Windows tests compare with runs the native build's tools make.
+    if [ "$native_built" -eq 0 ]; then
+        run_stage "Windows build and tests" windows_tests "${strict[@]}"
+    else
+        stage_not_run "Windows build and tests" "it needs the native build"
+    fi
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
         run_stage "sanitizer build and tests" sanitizer_tests "${strict[@]}" "${web_build[@]}"
     else

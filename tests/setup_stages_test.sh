@@ -31,7 +31,7 @@ mkdir -p "$WINEPREFIX"
 EOF
 
 # The tools: each notes its arguments (and the locale it sees) in calls.log; ctest fails for
-# the build folder named by FAIL_CTEST_IN.
+# the build folder named by FAIL_CTEST_IN, and cmake's build for FAIL_BUILD_IN.
 for tool in cmake emcmake apt-get dpkg-query ctest wineserver; do
     cat >"$work/bin/$tool" <<'EOF'
 #!/usr/bin/env bash
@@ -41,6 +41,7 @@ case "$tool" in
 dpkg-query) exit 1 ;;  # nothing is installed
 emcmake) exec "$@" ;;
 ctest) [[ -n "${FAIL_CTEST_IN:-}" && " $* " == *" --test-dir $FAIL_CTEST_IN "* ]] && exit 8 ;;
+cmake) [[ -n "${FAIL_BUILD_IN:-}" && " $* " == *" --build $FAIL_BUILD_IN "* ]] && exit 9 ;;
 esac
 exit 0
 EOF
@@ -92,6 +93,17 @@ grep -q '^ctest --test-dir build .*LC_ALL=POSIX' "$work/calls.log" ||
 for stage in "sanitizer build and tests" "fuzz targets"; do
     expect_line "^  passed: +$stage\$" "CI=true did not run $stage"
 done
+
+# A failed native build: what needs it is listed as not run, the rest still runs.
+run_setup FAIL_BUILD_IN=build
+[ "$status" -ne 0 ] || fail "a failed native build gave status 0"
+expect_line '^  FAILED: +native build' "the summary does not name the failed build"
+expect_line '^  not run: native tests' "the summary does not say the native tests did not run"
+expect_line '^  not run: Windows build and tests' "the summary does not say the Windows stage did not run"
+expect_line '^  passed: +WebAssembly tests$' "the WebAssembly tests did not run after a failed native build"
+if grep -q '^ctest --test-dir build ' "$work/calls.log"; then
+    fail "the native tests ran on a failed build"
+fi
 
 [ "$failures" -eq 0 ] && echo "setup.sh test: every stage, one summary, UTF-8 for Wine"
 [ "$failures" -eq 0 ]
