@@ -31,8 +31,8 @@ protected:
             const std::wstring shown = FieldText();
             return shown.size() >= typed.size() &&
                    shown.compare(shown.size() - typed.size(), typed.size(), typed) == 0;
-        })) << "the field shows \"" << Utf8FromWide(FieldText()) << "\", not the typed \""
-            << text << '"';
+        })) << "the field shows \""
+            << Utf8FromWide(FieldText()) << "\", not the typed \"" << text << '"';
         PressKey(VK_RETURN);
     }
 

@@ -202,8 +202,8 @@ bool ReportUnexpectedBoxes() {
         boxes.swap(unexpected);
     }
     for (const MessageBoxCloser::Box& box : boxes)
-        ADD_FAILURE() << "a box the test did not expect: \"" << Utf8FromWide(box.title)
-                      << "\": \"" << Utf8FromWide(box.text) << '"';
+        ADD_FAILURE() << "a box the test did not expect: \"" << Utf8FromWide(box.title) << "\": \""
+                      << Utf8FromWide(box.text) << '"';
     return !boxes.empty();
 }
 
