@@ -8,6 +8,11 @@
 set -euo pipefail
 
 readonly source_dir="${1:?usage: $0 SOURCE_DIR}"
+# The script waits for Wine's server by its path, which no stand-in on PATH replaces.
+if [ ! -x /usr/lib/wine/wineserver ]; then
+    echo "needs Wine (/usr/lib/wine/wineserver): scripts/setup.sh test installs it"
+    exit 77
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
