@@ -26,6 +26,8 @@ set(TAMRIN_WINE /usr/lib/wine/wine64 CACHE FILEPATH "Wine's 64-bit loader")
 # and the kernel starts the heap anywhere in the 1 GB above it: about one start of Wine in 400
 # found it on the page Wine needs at 0x7ffe0000 and failed ("failed to map the shared user
 # data"). Without address randomisation the heap starts right after the loader, at 0x7d005000.
+# Wine maps file names through the Unix locale's character set; with none (a fresh root has no
+# LANG), "F_абв.bmp" becomes "F_###.bmp". C.UTF-8 is built into Debian's libc.
 # Whatever starts Wine itself (a test's script) should start it so: TAMRIN_WINE_COMMAND.
-set(TAMRIN_WINE_COMMAND setarch x86_64 -R ${TAMRIN_WINE})
+set(TAMRIN_WINE_COMMAND env LC_ALL=C.UTF-8 setarch x86_64 -R ${TAMRIN_WINE})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMRIN_WINE_COMMAND})

@@ -3,7 +3,9 @@
 // Cosine and sine of an x87 extended value, computed in binary128 by libquadmath and rounded
 // once to extended. Where the C library's cosl and sinl are the bare fsincos instruction
 // (MinGW-w64), whose reduction by a 66-bit pi loses the result near multiples of pi/2, this
-// gives the correctly rounded results glibc gives.
+// stands in for glibc's: about 3 % of its extended results are one unit in the last place off
+// glibc's (which are not always correctly rounded), and stored as double, as the run stores
+// them, they were glibc's for every parameter a run takes (bench/README.md).
 
 namespace tamrin {
 

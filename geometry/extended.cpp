@@ -17,8 +17,9 @@ namespace tamrin {
 
 #if TAMRIN_HARDWARE_EXTENDED
 
-// The desktop's numbers are glibc's cosl and sinl; binary128's, rounded once, agree with them where
-// the C library's own do not.
+// The desktop's numbers are glibc's cosl and sinl. Where the C library's own miss them,
+// binary128's rounded once stand in: equal to glibc's once stored as double, as the run stores
+// them, though not always as extended (binary128_sine.h).
 Extended Cos(Extended value) {
 #if TAMRIN_BINARY128_SINE
     return Binary128Cos(value);
@@ -185,7 +186,9 @@ Extended FromLongDouble(long double value) {
 }
 
 // binary128 carries 49 bits more than the x87 result; rounded once to 64 bits, it gives glibc's
-// extended result wherever that is within half an ulp of the exact value.
+// extended result wherever that is within half an ulp of the exact value. About 3 % of glibc's
+// are not, and are one ulp off this; stored as double, as the run stores them, the two agreed
+// for every parameter a run takes (bench/README.md).
 Extended Cos(Extended value) {
     return FromLongDouble(std::cos(ToLongDouble(value)));
 }

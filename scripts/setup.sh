@@ -59,8 +59,11 @@ as_root() {
 }
 
 install_missing() {
-    local missing=()
+    local missing=() seen=" "
     for package in "$@"; do
+        # The command's lists share packages: each is asked for once, in the order given.
+        [[ "$seen" == *" $package "* ]] && continue
+        seen+="$package "
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
@@ -106,12 +109,6 @@ build_web_page() {
     emcmake cmake -S . -B "$build_dir-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DTAMRIN_BUILD_TESTS=OFF "$@"
     cmake --build "$build_dir-web" --parallel "$(jobs)"
-}
-
-# The browser tests run from the native builds, against the page.
-web_for_browser_tests() {
-    build_web_page "$@"
-    web_build=(-DTAMRIN_WEB_BUILD_DIR="$(realpath "$build_dir-web")")
 }
 
 web_page() {
@@ -185,10 +182,17 @@ fresh_wine_prefix() {
     }
 }
 
+# Wine maps file names through the Unix locale's character set: with none (a fresh root has no
+# LANG) a Cyrillic picture name becomes "###". The toolchain file starts every test under
+# C.UTF-8 (built into Debian's libc); the prefix and its server get it here, whatever the
+# caller's locale.
+wine_locale() { export LC_ALL=C.UTF-8; }
+
 # The Windows build's tests, on a private Xvfb with openbox (Wine maximises windows reliably
 # only under a window manager). The prefix's server, which the build's test discovery started
 # without a screen, is gone first; and it ends with the tests, before the screen does.
 windows_tests() {
+    wine_locale
     fresh_wine_prefix
     configure_and_build_windows -DTAMRIN_BUILD_TESTS=ON \
         -DTAMRIN_NATIVE_BUILD_DIR="$(realpath "$build_dir")" "$@"
@@ -198,6 +202,54 @@ windows_tests() {
         ctest --test-dir "$1" --output-on-failure -j "$2" || status=$?
         "$3" -w
         exit "$status"' windows-tests "$windows_build_dir" "$(jobs)" "$wineserver"
+}
+
+# The whole project with AddressSanitizer and UBSan in $build_dir-asan, and its tests.
+sanitizer_tests() {
+    configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON "$@"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir "$build_dir-asan" --output-on-failure -j "$(jobs)"
+}
+
+# The libFuzzer targets need clang; ctest runs each for a bounded number of inputs.
+fuzz_tests() {
+    configure_and_build "$build_dir-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DTAMRIN_FUZZ=ON -DTAMRIN_BUILD_QT=OFF \
+        -DTAMRIN_BUILD_TESTS=OFF "$@"
+    UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir "$build_dir-fuzz" --output-on-failure \
+        -j "$(jobs)"
+}
+
+# The stages of `test`: each runs in a subshell of its own, so that its failure (set -e) ends
+# that stage only, and leaves its status in stage_status; stage_summary then lists them all and
+# fails if any failed. Never called as a condition, where bash would ignore set -e inside.
+stage_results=()
+stages_failed=0
+stage_status=0
+run_stage() {
+    local name="$1"
+    shift
+    echo "=== $name"
+    set +e
+    (set -e; "$@")
+    stage_status=$?
+    set -e
+    if [ "$stage_status" -eq 0 ]; then
+        stage_results+=("passed:  $name")
+    else
+        stage_results+=("FAILED:  $name (status $stage_status)")
+        stages_failed=$((stages_failed + 1))
+        echo "=== $name failed (status $stage_status); the other stages still run" >&2
+    fi
+}
+stage_not_run() { stage_results+=("not run: $1 ($2)"); }
+stage_summary() {
+    echo "=== Summary"
+    printf '  %s\n' "${stage_results[@]}"
+    if [ "$stages_failed" -gt 0 ]; then
+        echo "$stages_failed stage(s) failed" >&2
+        exit 1
+    fi
 }
 
 case "$action" in
@@ -214,32 +266,44 @@ test)
         "${browser_test_packages[@]}" "${windows_test_packages[@]}" "${reproducible_packages[@]}"
     strict=()
     [ "${CI:-}" = true ] && strict=(-DTAMRIN_WERROR=ON)
-    web_for_browser_tests "${strict[@]}"
-    configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIN_BUILD_TESTS=ON \
-        "${strict[@]}" "${web_build[@]}"
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
-    wasm_tests "${strict[@]}"
-    windows_tests "${strict[@]}"
+    # Every stage runs, whatever an earlier one gave, so that one failure hides no other.
+    web_build=()
+    run_stage "web page" build_web_page "${strict[@]}"
+    [ "$stage_status" -eq 0 ] && web_build=(-DTAMRIN_WEB_BUILD_DIR="$(realpath "$build_dir-web")")
+    run_stage "native build" configure_and_build "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAMRIN_BUILD_TESTS=ON "${strict[@]}" "${web_build[@]}"
+    native_built="$stage_status"
+    if [ "$native_built" -eq 0 ]; then
+        run_stage "native tests" ctest --test-dir "$build_dir" --output-on-failure -j "$(jobs)"
+    else
+        stage_not_run "native tests" "the native build failed"
+    fi
+    run_stage "WebAssembly tests" wasm_tests "${strict[@]}"
+    # The Windows tests compare with runs the native build's tools make.
+    if [ "$native_built" -eq 0 ]; then
+        run_stage "Windows build and tests" windows_tests "${strict[@]}"
+    else
+        stage_not_run "Windows build and tests" "it needs the native build"
+    fi
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
-        configure_and_build "$build_dir-asan" -DCMAKE_BUILD_TYPE=Debug -DTAMRIN_SANITIZE=ON \
-            "${strict[@]}" "${web_build[@]}"
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir "$build_dir-asan" --output-on-failure -j "$(jobs)"
+        run_stage "sanitizer build and tests" sanitizer_tests "${strict[@]}" "${web_build[@]}"
+    else
+        stage_not_run "sanitizer build and tests" "CI=true or TAMRIN_SANITIZE=1 runs it"
     fi
     if [ "${CI:-}" = true ] || [ "${TAMRIN_FUZZ:-}" = 1 ]; then
-        # The libFuzzer targets need clang; ctest runs each for a bounded number of inputs.
-        configure_and_build "$build_dir-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_COMPILER=clang++ -DTAMRIN_FUZZ=ON -DTAMRIN_BUILD_QT=OFF \
-            -DTAMRIN_BUILD_TESTS=OFF "${strict[@]}"
-        UBSAN_OPTIONS=print_stacktrace=1 \
-            ctest --test-dir "$build_dir-fuzz" --output-on-failure -j "$(jobs)"
+        run_stage "fuzz targets" fuzz_tests "${strict[@]}"
+    else
+        stage_not_run "fuzz targets" "CI=true or TAMRIN_FUZZ=1 runs it"
     fi
     if [ "${CI:-}" = true ] || [ "${TAMRIN_REPRODUCIBLE:-}" = 1 ]; then
         # The package, the Windows zip and installer and the page, each built twice from this
         # commit in fresh clones (another path, user, locale, time zone and umask, a day later),
         # must be the same bytes.
-        scripts/check_reproducible.sh all
+        run_stage "reproducible builds" scripts/check_reproducible.sh all
+    else
+        stage_not_run "reproducible builds" "CI=true or TAMRIN_REPRODUCIBLE=1 runs it"
     fi
+    stage_summary
     ;;
 package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"

@@ -7,6 +7,7 @@
 #include "application.h"
 #include "desktop_colors.h"
 #include "gui_support.h"
+#include "test_program_needs.h"
 #include "window_system.h"
 
 #include <QGuiApplication>
@@ -25,6 +26,13 @@
 
 namespace tamrin {
 namespace {
+
+// It tests an X server, which its harness starts.
+const test::DeclareTestProgramNeeds kNeeds({
+    .harnessVariable = "TAMRIN_TEST_WINDOW_MANAGER",
+    .harnessCommand = "tests/with_xvfb.sh none|openbox|openbox+xcompmgr PROGRAM "
+                      "(ctest -R CompactOnX11Test)",
+});
 
 using compact::TFrmMain;
 

@@ -195,6 +195,19 @@ run_lintian() {
     [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"
 }
 
+# The first visible window of process $1, or nothing once it has ended or after four minutes
+# (only a hang). Debian's xdotool (of 2016) ends a search with an X error when a window goes
+# away while it looks at it (a program's start makes and drops windows of its own), so it
+# searches again; what it says goes to the file $2.
+visible_window() {
+    local pid="$1" errors="$2" found="" deadline=$((SECONDS + 240))
+    while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+        found="$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>>"$errors" |
+            head -n1 || true)"
+    done
+    echo "$found"
+}
+
 # Each unpacked program, with no help from the build tree, shows its window, and the window's
 # class is the one its desktop entry expects.
 windows() {
@@ -208,10 +221,9 @@ windows() {
         local log="$root/$program.log" pid window class
         (cd "$root" && exec env -u LD_LIBRARY_PATH "$root/usr/bin/$program" >"$log" 2>&1) &
         pid=$!
-        window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null |
-            head -n1 || true)"
+        window="$(visible_window "$pid" "$log.xdotool")"
         if [ -z "$window" ]; then
-            fail "$program showed no window; it said: $(cat "$log")"
+            fail "$program showed no window; it said: $(cat "$log"); xdotool said: $(cat "$log.xdotool")"
         else
             class="$(xprop -id "$window" WM_CLASS)"
             [ "$class" = "WM_CLASS(STRING) = \"$program\", \"$program\"" ] ||

@@ -1,10 +1,13 @@
 // The GUI tests' entry: one application object for the whole process, on the offscreen platform
-// with a fixed 1280 x 1024 screen unless the environment names another platform. Under
+// with a fixed 1280 x 1024 screen (or the screens the program declares, test_program_needs.h)
+// when the environment names no platform or the offscreen one with no screens. A program that
+// needs a harness's window system fails at once, saying so, when started without it. Under
 // with_xvfb.sh or with_wayland.sh, a skipped check that is promised there makes the binary end
 // with exit code 77 (see kDoesNotApplyHere).
 
 #include "application.h"
 #include "gui_support.h"
+#include "test_program_needs.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,11 +64,40 @@ int ExitCode(int result, const PromisedSkipCounter& skips) {
     return kSkipped;
 }
 
+// The offscreen screens the tests are laid out for, unless another platform, or offscreen screens
+// of the caller's, are named.
+void SetUpTheScreens() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    const char* config = tamrin::test::DeclaredTestProgramNeeds().offscreenConfig;
+    qputenv("QT_QPA_PLATFORM",
+            QByteArray("offscreen:configfile=") + (config ? config : TAMRIN_OFFSCREEN_CONFIG));
+}
+
+// False, having said why, where the program's harness is not running it.
+bool InItsHarness(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : "this test program";
+    const tamrin::test::TestProgramNeeds& needs = tamrin::test::DeclaredTestProgramNeeds();
+    if (!needs.harnessVariable || qEnvironmentVariableIsSet(needs.harnessVariable))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--gtest_list_tests")
+            return true;  // a listing tests nothing
+    }
+    std::fprintf(stderr,
+                 "%s tests a window system that its harness starts (%s is not set), and tested "
+                 "nothing: run it as %s\n",
+                 program, needs.harnessVariable, needs.harnessCommand);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + TAMRIN_OFFSCREEN_CONFIG);
+    if (!InItsHarness(argc, argv))
+        return 1;
+    SetUpTheScreens();
     testing::InitGoogleTest(&argc, argv);
     tamrin::TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Tamrin"));

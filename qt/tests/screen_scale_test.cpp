@@ -4,6 +4,7 @@
 #include "form.h"
 
 #include "gui_support.h"
+#include "test_program_needs.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -15,6 +16,9 @@
 
 namespace tamrin {
 namespace {
+
+// Two screens, of scale 1 and 2, side by side.
+const test::DeclareTestProgramNeeds kNeeds({.offscreenConfig = TAMRIN_TWO_SCALES_CONFIG});
 
 constexpr TColor kBackground = 0x336699;
 

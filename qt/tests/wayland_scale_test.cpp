@@ -9,6 +9,7 @@
 #include "desktop_colors.h"
 #include "gui_support.h"
 #include "program_identity.h"
+#include "test_program_needs.h"
 #include "window_system.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,13 @@
 
 namespace tamrin {
 namespace {
+
+// It tests sway with its output at scale 2, which its harness starts.
+const test::DeclareTestProgramNeeds kNeeds({
+    .harnessVariable = "TAMRIN_TEST_OUTPUT_SCALE",
+    .harnessCommand = "TAMRIN_TEST_OUTPUT_SCALE=2 tests/with_wayland.sh sway env "
+                      "QT_SCALE_FACTOR=1.5 PROGRAM (ctest -R WaylandScaleTest)",
+});
 
 constexpr qreal kRatio = 3;
 

@@ -11,6 +11,7 @@
 #include "frame_loop.h"
 #include "gui_support.h"
 #include "program_identity.h"
+#include "test_program_needs.h"
 #include "window_system.h"
 
 #include <QApplication>
@@ -45,6 +46,13 @@
 
 namespace tamrin {
 namespace {
+
+// It tests real window systems, which its harness starts.
+const test::DeclareTestProgramNeeds kNeeds({
+    .harnessVariable = "TAMRIN_TEST_WINDOW_MANAGER",
+    .harnessCommand = "tests/with_xvfb.sh none|openbox|openbox+xcompmgr PROGRAM, or "
+                      "tests/with_wayland.sh weston|sway PROGRAM (ctest -R WindowSystemTest)",
+});
 
 using test::CompactWindowIsShown;
 using test::CountOnScreen;

@@ -7,6 +7,8 @@
 #include "wide_text.h"
 #include "window_fixture.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 
 namespace tamrin::windows::test {
@@ -20,10 +22,24 @@ protected:
         return ShowAndActivate(sizes.demonstratorWidth, sizes.demonstratorHeight, form->Edit1);
     }
 
-    // Types the text into the (focused, empty) field and presses Enter.
+    // Types the text into the (focused, empty) field and presses Enter, once the field shows
+    // it: under load the keys can take long to arrive, and Enter must not overtake them.
     void Start(const std::string& text) {
-        TypeText(U16FromWide(WideFromUtf8(text)));
+        const std::wstring typed = WideFromUtf8(text);
+        TypeText(U16FromWide(typed));
+        EXPECT_TRUE(PumpUntil([&] {
+            const std::wstring shown = FieldText();
+            return shown.size() >= typed.size() &&
+                   shown.compare(shown.size() - typed.size(), typed.size(), typed) == 0;
+        })) << "the field shows \""
+            << Utf8FromWide(FieldText()) << "\", not the typed \"" << text << '"';
         PressKey(VK_RETURN);
+    }
+
+    std::wstring FieldText() const {
+        std::wstring text(std::size_t(GetWindowTextLengthW(form->Edit1)) + 1, L'\0');
+        text.resize(std::size_t(GetWindowTextW(form->Edit1, text.data(), int(text.size()))));
+        return text;
     }
 
     // The picture the run wrote against the Linux desktop's, byte for byte.
@@ -449,6 +465,8 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         SCOPED_TRACE(c.text);
         SetWindowTextW(form->Edit1, L"");
         frames = 0;
+        // The box that closed last gave the focus back to the window, maybe not to the field.
+        ASSERT_TRUE(Activate(form->Handle(), form->Edit1));
         Start(c.text);
         ASSERT_TRUE(PumpUntil(
             [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; },
@@ -471,6 +489,26 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         FindClose(find);
     }
     EXPECT_EQ(files, 0);
+}
+
+// A box the test does not wait for ends its wait at once, as a failure that says what the box
+// said, rather than leaving the test waiting behind it until its time-out.
+TEST_F(DemonstratorWindowTest, AnUnexpectedBoxEndsTheWaitWithItsText) {
+    ASSERT_TRUE(Show());
+    testing::TestPartResultArray failures;
+    bool ended = true;
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        Start("1e400");  // an error box, and no run
+        ended = AwaitRunEnd();
+    }
+    EXPECT_FALSE(ended) << "a wait for frames that never come ended as if they had";
+    ASSERT_EQ(failures.size(), 1);
+    const std::string message = failures.GetTestPartResult(0).message();
+    EXPECT_NE(message.find(FloatingPointOverflow().what()), std::string::npos) << message;
+    EXPECT_NE(message.find("\"Tamrin\""), std::string::npos) << message;
+    EXPECT_TRUE(IsWindow(form->Handle()));
 }
 
 }  // namespace

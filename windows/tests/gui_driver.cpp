@@ -2,6 +2,8 @@
 
 #include "application.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,7 @@ namespace tamrin::windows::test {
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     while (!done()) {
-        if (GetTickCount64() >= end)
+        if (GetTickCount64() >= end || ReportUnexpectedBoxes())
             return false;
         // Woken by any message; the short wait only lets done() look again at what changed
         // without a message (a file, another thread's note).
@@ -105,8 +107,110 @@ std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
     return pixels;
 }
 
+namespace {
+
+// While a MessageBoxCloser lives, its boxes are expected ones.
+std::atomic<int> closers = 0;
+
+std::mutex unexpectedMutex;
+std::vector<MessageBoxCloser::Box> unexpected;
+
+bool IsShownDialog(HWND hwnd) {
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    return std::wstring(name) == L"#32770" && IsWindowVisible(hwnd);
+}
+
+// A dialog's title, and the texts of its static controls (a message box's text is one).
+MessageBoxCloser::Box ReadDialog(HWND dialog) {
+    wchar_t title[256] = {};
+    GetWindowTextW(dialog, title, 256);
+    MessageBoxCloser::Box box{title, {}};
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            wchar_t name[16] = {};
+            wchar_t text[1024] = {};
+            GetClassNameW(child, name, 16);
+            GetWindowTextW(child, text, 1024);
+            auto& all = reinterpret_cast<MessageBoxCloser::Box*>(data)->text;
+            if (_wcsicmp(name, L"Static") == 0 && text[0] != L'\0')
+                all += (all.empty() ? L"" : L" | ") + std::wstring(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+// Closes it as its OK (or Cancel) button does, and waits until it is gone.
+void CloseDialog(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    while (IsWindow(dialog) && IsWindowVisible(dialog))
+        Sleep(10);
+}
+
+}  // namespace
+
+std::string Utf8FromWide(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(std::size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), bytes.data(), size, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+UnexpectedBoxWatcher::UnexpectedBoxWatcher() : watcher_([this] { Watch(); }) {}
+
+UnexpectedBoxWatcher::~UnexpectedBoxWatcher() {
+    stop_ = true;
+    watcher_.join();
+}
+
+void UnexpectedBoxWatcher::Watch() {
+    while (!stop_) {
+        HWND found = nullptr;
+        if (closers == 0) {
+            EnumWindows(
+                [](HWND hwnd, LPARAM data) -> BOOL {
+                    DWORD process = 0;
+                    GetWindowThreadProcessId(hwnd, &process);
+                    if (process != GetCurrentProcessId() || !IsShownDialog(hwnd))
+                        return TRUE;
+                    *reinterpret_cast<HWND*>(data) = hwnd;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+        }
+        if (found) {
+            const MessageBoxCloser::Box box = ReadDialog(found);
+            {
+                const std::lock_guard lock(unexpectedMutex);
+                unexpected.push_back(box);
+            }
+            CloseDialog(found);
+        }
+        Sleep(10);
+    }
+}
+
+bool ReportUnexpectedBoxes() {
+    std::vector<MessageBoxCloser::Box> boxes;
+    {
+        const std::lock_guard lock(unexpectedMutex);
+        boxes.swap(unexpected);
+    }
+    for (const MessageBoxCloser::Box& box : boxes)
+        ADD_FAILURE() << "a box the test did not expect: \"" << Utf8FromWide(box.title) << "\": \""
+                      << Utf8FromWide(box.text) << '"';
+    return !boxes.empty();
+}
+
 MessageBoxCloser::MessageBoxCloser()
-    : thread_(GetCurrentThreadId()), watcher_([this] { Watch(); }) {}
+    : thread_(GetCurrentThreadId()), watcher_([this] { Watch(); }) {
+    ++closers;
+}
 
 MessageBoxCloser::~MessageBoxCloser() {
     {
@@ -114,6 +218,7 @@ MessageBoxCloser::~MessageBoxCloser() {
         stop_ = true;
     }
     watcher_.join();
+    --closers;
 }
 
 std::vector<MessageBoxCloser::Box> MessageBoxCloser::Boxes() const {

@@ -8,6 +8,7 @@
 
 #include "win32.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,6 +62,30 @@ private:
     bool stop_ = false;
     std::thread watcher_;
 };
+
+// A dialog of this process that opens while no MessageBoxCloser watches for one (an error box
+// the test did not expect) is read and closed from a thread of its own, and the waits end at
+// once with a test failure that gives its text, instead of waiting out their time-out behind a
+// box nobody closes. Started once for the test program.
+class UnexpectedBoxWatcher {
+public:
+    UnexpectedBoxWatcher();
+    ~UnexpectedBoxWatcher();
+    UnexpectedBoxWatcher(const UnexpectedBoxWatcher&) = delete;
+    UnexpectedBoxWatcher& operator=(const UnexpectedBoxWatcher&) = delete;
+
+private:
+    void Watch();
+
+    std::atomic<bool> stop_ = false;
+    std::thread watcher_;
+};
+
+// Reports each box the watcher closed since the last call as a test failure; true if any.
+bool ReportUnexpectedBoxes();
+
+// For the tests' messages.
+std::string Utf8FromWide(const std::wstring& text);
 
 // The picture file's bytes; empty if there is none.
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);

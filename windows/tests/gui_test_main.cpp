@@ -67,5 +67,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--probe") == 0)
         return Probe(argv[2]);
     testing::InitGoogleTest(&argc, argv);
+    const test::UnexpectedBoxWatcher boxes;
     return RUN_ALL_TESTS();
 }

@@ -22,7 +22,8 @@ class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         const auto probed = ReadProbedSizes();
-        ASSERT_TRUE(probed) << "no probed sizes in TAMRIN_WINDOWS_REFERENCE";
+        ASSERT_TRUE(probed) << "no probed sizes in TAMRIN_WINDOWS_REFERENCE: run it through "
+                               "windows/tests/run_gui_tests.sh (ctest -R WindowsGui)";
         sizes = *probed;
         Application().ResetForTesting();
         Application().SetTitle("Tamrin");
@@ -44,6 +45,7 @@ protected:
     }
 
     void TearDown() override {
+        ReportUnexpectedBoxes();
         form.reset();
         // A WM_QUIT the end of the program posted is this test's, not the next one's.
         MSG quit;

@@ -17,6 +17,7 @@ import tempfile
 import time
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
@@ -35,6 +36,11 @@ PAGES = {"tamrin": "tamrin.html", "compact": "tamrin-compact.html"}
 # The page's message kinds and keys (tamrin_page.js).
 FORM_KEY, BUTTON1_KEY, EDIT1_KEY, BUTTON1_CLICK, BUTTON2_CLICK = 1, 2, 3, 4, 5
 ENTER, ESC = 13, 27
+
+# Starts of chromedriver and its Chromium before a test gives up: selenium hands chromedriver a
+# port that was free a moment before, which another suite's browser can take meanwhile, and a
+# start can miss its time-out on a machine at a high load.
+DRIVER_STARTS = 4
 
 # Long enough for a whole run with no pause and a few snapshots under load; never a measure.
 PATIENCE_S = 240
@@ -96,7 +102,7 @@ class Browser:
                          "--window-size=1400,1100"):
             options.add_argument(argument)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.driver = start_driver(options)
         self.downloads = pathlib.Path(tempfile.mkdtemp(prefix="tamrin-downloads-"))
 
     def quit(self):
@@ -242,6 +248,26 @@ class Browser:
 
     def picture_names(self):
         return sorted(self.js("return [...tamrinPage.pictures.keys()]"))
+
+
+def start_driver(options):
+    """Chromium under a chromedriver of its own, started again (on another port) when a start
+    fails; each failure, with what chromedriver said, is shown, and all of them if none
+    starts."""
+    failures = []
+    for attempt in range(1, DRIVER_STARTS + 1):
+        with tempfile.TemporaryFile(prefix="tamrin-chromedriver-") as log:
+            try:
+                return webdriver.Chrome(service=Service(CHROMEDRIVER, log_file=log),
+                                        options=options)
+            except WebDriverException as error:
+                log.seek(0)
+                said = log.read().decode(errors="replace")[-3000:]
+                failure = "start %d of chromedriver failed: %s\nchromedriver said:\n%s" % (
+                    attempt, error.msg, said)
+        print(failure, file=sys.stderr, flush=True)
+        failures.append(failure)
+    raise AssertionError("chromedriver never started:\n" + "\n".join(failures))
 
 
 def page_url(program):
