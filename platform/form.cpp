@@ -29,6 +29,10 @@ namespace {
 // threads costs far more than copying the few tiles of a present, so bands stay below that.
 constexpr int kRowsPerCopy = 64;
 
+// How often a window manager that answers "not maximised" is asked again: enough for one that
+// missed the first request, and no endless argument with one that will not maximise.
+constexpr int kMaximizeRequests = 3;
+
 // Qt answers the window system's exposures of a window from its backing store, which keeps the
 // old picture. This hands them to the form first, but for the first one, which shows a window
 // that has lost nothing yet. A region exposed again while the window stays exposed comes as a
@@ -126,6 +130,7 @@ void TForm::ShowMaximized() {
         setGeometry(screen()->availableGeometry());
     else if (!isVisible())
         geometryBeforeMaximizing_ = geometry();
+    maximizeRequestsLeft_ = kMaximizeRequests;
     showMaximized();
 }
 
@@ -199,6 +204,12 @@ bool TForm::event(QEvent* event) {
     // asking for an update, keeps Qt from posting a request of its own for the next turn.
     if (event->type() == QEvent::UpdateRequest)
         Present();
+    // The window manager's answers to a maximise come as a state change and a new size; one
+    // that came before the window was shown on the screen is looked at with the first paint.
+    if (maximizeRequestsLeft_ > 0 &&
+        (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Paint))
+        CheckMaximizedSoon();
     // Moved to a screen of another scale, the window can keep its logical size and get no
     // resize event; a paint is the last moment to notice before the old framebuffer shows.
     if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Paint)
@@ -350,6 +361,38 @@ void TForm::CoverScreenIfMaximizingWasIgnored() {
             setWindowState(windowState() | Qt::WindowMaximized);
         },
         Qt::QueuedConnection);
+}
+
+void TForm::CheckMaximizedSoon() {
+    // Once Qt, and the frame keeper, have finished with the event.
+    if (maximizeCheckPending_)
+        return;
+    maximizeCheckPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            maximizeCheckPending_ = false;
+            AskAgainIfNotMaximized();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::AskAgainIfNotMaximized() {
+    if (maximizeRequestsLeft_ == 0 || !isVisible() || !Exposed())
+        return;
+    const QSize area = screen()->availableGeometry().size();
+    const QSize outer = frameGeometry().size();
+    // Maximised in effect, whatever state is reported with it: from now on, the state is the
+    // user's (asking again then would make the whole area the size to restore to).
+    if (outer.width() >= area.width() && outer.height() >= area.height()) {
+        maximizeRequestsLeft_ = 0;
+        return;
+    }
+    // Maximised but not yet of that size: the new size is on its way.
+    if (isMaximized() || (windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    --maximizeRequestsLeft_;
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TForm::RestoreBackground() {

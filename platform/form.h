@@ -48,7 +48,9 @@ public:
     // Pixels of this colour in the background are see-through and let clicks pass.
     void SetTransparentColor(TColor color);
 
-    // Maximised over the screen's available area, also when no window manager runs.
+    // Maximised over the screen's available area, also when no window manager runs. Until the
+    // window has been seen maximised, a window manager's answer that it is not (a busy one can
+    // miss the request or undo it) is met by asking again, a few times at most.
     void ShowMaximized();
 
     // Where the window is and how large it is, frame included, whenever it is neither
@@ -115,6 +117,8 @@ private:
     void FollowDevicePixelRatio();
     bool FollowScale();
     void CoverScreenIfMaximizingWasIgnored();
+    void CheckMaximizedSoon();
+    void AskAgainIfNotMaximized();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
@@ -133,6 +137,8 @@ private:
     WindowSurface surface_;
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
+    int maximizeRequestsLeft_ = 0;  // until the window is seen maximised
+    bool maximizeCheckPending_ = false;
     bool restorePending_ = false;
     QObject* exposureWatch_ = nullptr;
     long busyWaitIterations_ = kBusyWaitIterations;

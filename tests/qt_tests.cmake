@@ -207,6 +207,17 @@ foreach(wm none openbox openbox+xcompmgr)
         TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
 endforeach()
 
+# TamrinCompact under a window manager that ignores the maximised state a window is mapped
+# with, as a busy one can: the program asks again, and its run draws for the maximised window.
+add_executable(x11_stubborn_wm x11_stubborn_wm.cpp)
+target_link_libraries(x11_stubborn_wm PRIVATE PkgConfig::TAMRIN_TEST_XCB)
+add_test(NAME CompactOnX11Test.MaximisedAlthoughTheWindowManagerIgnoredTheFirstRequest
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh none
+        ${CMAKE_CURRENT_SOURCE_DIR}/compact_maximize_test.py $<TARGET_FILE:TamrinCompact>
+        $<TARGET_FILE:x11_stubborn_wm>)
+set_tests_properties(CompactOnX11Test.MaximisedAlthoughTheWindowManagerIgnoredTheFirstRequest
+    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
+
 # Started where no display can be opened, each program says so in one line and fails.
 foreach(program Tamrin TamrinCompact)
     foreach(display unset unreachable)
