@@ -6,7 +6,6 @@ nothing else; this starts the window manager itself.
     compact_maximize_test.py TAMRINCOMPACT X11_STUBBORN_WM
 Exits 77 when a tool it needs is missing."""
 
-import io
 import os
 import shutil
 import subprocess
@@ -52,14 +51,12 @@ def window_state(window):
 
 
 def screen():
-    from PIL import Image
-    png = subprocess.run(["/usr/bin/import", "-window", "root", "png:-"],
-                         capture_output=True, check=True).stdout
-    return Image.open(io.BytesIO(png)).convert("RGB")
+    from PIL import ImageGrab
+    return ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
 
 
 def main():
-    need("xdotool", "xprop", "/usr/bin/import")
+    need("xdotool", "xprop")
     try:
         import PIL  # noqa: F401
     except ImportError:
