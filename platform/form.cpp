@@ -1,12 +1,15 @@
 #include "form.h"
 
+#include "accessible_texts.h"
 #include "application.h"
+#include "figure_accessible.h"
 #include "wayland_transfer.h"
 #include "window_loss.h"
 #include "xcb_transfer.h"
 
 #include "normal_frame_geometry.h"
 
+#include <QAccessible>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -19,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 namespace tamrin {
@@ -102,6 +107,55 @@ TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(bord
         setAttribute(Qt::WA_TranslucentBackground);
     // A window destroyed from outside is closed for good: the program ends as after a close.
     WatchForWindowLoss(*this, [] { Application().Terminate(); });
+    InstallFormAccessibility();
+    figureName_ = QString::fromUtf8(accessible::kFigureName);
+    figureDescription_ = QString::fromUtf8(accessible::kFigureIdle);
+}
+
+TForm::~TForm() {
+    if (figureAccessibleId_)
+        QAccessible::deleteAccessibleInterface(figureAccessibleId_);
+}
+
+void TForm::SetFigureText(const QString& name, const QString& description) {
+    const bool renamed = name != figureName_;
+    const bool redescribed = description != figureDescription_ || runShown_;
+    figureName_ = name;
+    figureDescription_ = description;
+    // Only where assistive technology listens: the figure's object is made on first use.
+    if (!QAccessible::isActive())
+        return;
+    if (renamed) {
+        QAccessibleEvent event(FigureAccessible(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (redescribed) {
+        QAccessibleEvent event(FigureAccessible(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TForm::FigureDescription() const {
+    return runShown_ ? RunDescription(*runShown_, true) : figureDescription_;
+}
+
+QAccessibleInterface* TForm::FigureAccessible() {
+    if (!figureAccessibleId_)
+        figureAccessibleId_ = QAccessible::registerAccessibleInterface(NewFigureAccessible(*this));
+    return QAccessible::accessibleInterface(figureAccessibleId_);
+}
+
+QString TForm::RunDescription(const RunState& state, bool running) const {
+    const double turns = std::clamp(state.t / (2 * std::numbers::pi), 0.0, 1.0);
+    const QString offset = QString::number(state.h, 'g', 15).replace(u'.', u',');
+    QString text = QStringLiteral("Смещение h = %1. ").arg(offset);
+    if (running) {
+        text += QStringLiteral("Пройдено %1 % оборота. ").arg(int(turns * 100));
+        return text + QString::fromUtf8(accessible::kFigureRunning);
+    }
+    if (state.t <= 2 * std::numbers::pi)
+        text += QString::fromUtf8(accessible::kFigureStopped) + u' ';
+    return text + FigureAfterRun();
 }
 
 int TForm::Width() const {
@@ -187,8 +241,17 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
             frameObserver_();
     });
     choices.busyWaitIterations = busyWaitIterations_;
+    // The run in progress is the figure's until its frames are over, or an error ends it.
+    struct RunShown {
+        TForm& form;
+        const RunState* outer;
+        ~RunShown() { form.runShown_ = outer; }
+    } shown{*this, std::exchange(runShown_, &state)};
+    SetFigureText(QString::fromUtf8(accessible::kFigureRunningName), {});
     RunFrameLoop(state, Canvas(), choices);
     Present();
+    runShown_ = shown.outer;
+    SetFigureText(QString::fromUtf8(accessible::kFigureDoneName), RunDescription(state, false));
 }
 
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {

@@ -218,6 +218,16 @@ add_test(NAME CompactOnX11Test.MaximisedAlthoughTheWindowManagerIgnoredTheFirstR
 set_tests_properties(CompactOnX11Test.MaximisedAlthoughTheWindowManagerIgnoredTheFirstRequest
     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
 
+# Both programs as a screen reader finds them through the AT-SPI bus, and worked by the keyboard
+# alone: a private D-Bus session, the AT-SPI bus, openbox on Xvfb, real keys from xdotool.
+add_test(NAME Accessibility.ControlsFigureAndKeyboardThroughAtSpi
+    COMMAND sh -c "command -v dbus-run-session >/dev/null || { echo 'dbus-run-session is not installed' >&2; exit 77; }; exec dbus-run-session -- \"$@\"" sh
+        ${CMAKE_CURRENT_SOURCE_DIR}/with_xvfb.sh openbox
+        ${CMAKE_CURRENT_SOURCE_DIR}/accessibility_test.py $<TARGET_FILE:Tamrin>
+        $<TARGET_FILE:TamrinCompact> ${CMAKE_CURRENT_BINARY_DIR}/accessibility-test)
+set_tests_properties(Accessibility.ControlsFigureAndKeyboardThroughAtSpi PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT ${TAMRIN_WINDOW_SYSTEM_TIMEOUT})
+
 # Started where no display can be opened, each program says so in one line and fails.
 foreach(program Tamrin TamrinCompact)
     foreach(display unset unreachable)
