@@ -148,12 +148,12 @@ QAccessibleInterface* TForm::FigureAccessible() {
 QString TForm::RunDescription(const RunState& state, bool running) const {
     const double turns = std::clamp(state.t / (2 * std::numbers::pi), 0.0, 1.0);
     const QString offset = QString::number(state.h, 'g', 15).replace(u'.', u',');
-    QString text = QStringLiteral("Смещение h = %1. ").arg(offset);
+    QString text = QString::fromUtf8(accessible::kFigureOffset).arg(offset) + u' ';
     if (running) {
-        text += QStringLiteral("Пройдено %1 % оборота. ").arg(int(turns * 100));
+        text += QString::fromUtf8(accessible::kFigureProgress).arg(int(turns * 100)) + u' ';
         return text + QString::fromUtf8(accessible::kFigureRunning);
     }
-    if (state.t <= 2 * std::numbers::pi)
+    if (state.StopRequested)
         text += QString::fromUtf8(accessible::kFigureStopped) + u' ';
     return text + FigureAfterRun();
 }

@@ -40,7 +40,9 @@ inline constexpr const char* kFigureDoneName = "Фигура: построени
 inline constexpr const char* kFigureIdle =
     "Пока пусто. Здесь рисуется построение: окружность, вписанные в неё треугольники с общей "
     "точкой пересечения высот и их огибающая, эллипс.";
-// During a run, after "Смещение h = …." and "Пройдено … % оборота.".
+// What the figure's description begins with, during a run and after it.
+inline constexpr const char* kFigureOffset = "Смещение h = %1.";
+inline constexpr const char* kFigureProgress = "Пройдено %1 % оборота.";
 inline constexpr const char* kFigureRunning = "На окне окружность, эллипс и треугольник семейства.";
 inline constexpr const char* kFigureStopped = "Построение остановлено.";
 inline constexpr const char* kCompactFigureDone =
