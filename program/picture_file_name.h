@@ -41,8 +41,10 @@ extern const FileNameRules kPageFileNames;
 const char* WhyNoPictureFileName(std::u16string_view fileName, FileNameRules rules);
 
 // The text, in UTF-8, of the error a picture file that cannot be created raises: its name and
-// why. A NUL in the name shows as the symbol for NUL, so that it does not cut the text short; an
-// unpaired surrogate as "?", as Qt writes one in UTF-8.
+// why. The name stands between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE
+// (each of its lines, its own isolates balanced), so that no direction mark or right-to-left
+// letter in it reorders the rest of the text. A NUL in the name shows as the symbol for NUL, so
+// that it does not cut the text short; an unpaired surrogate as "?", as Qt writes one in UTF-8.
 std::string CannotCreateFileMessage(std::u16string_view fileName, std::string_view reason);
 
 }  // namespace tamrin

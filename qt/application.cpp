@@ -83,6 +83,8 @@ void TApplication::ShowException(const std::exception& error) {
     QWidget* owner = forms_.empty() ? nullptr : forms_.front().get();
     QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok,
                     owner);
+    // The errors' texts are English, whatever the window speaks.
+    box.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     box.exec();
 }
 

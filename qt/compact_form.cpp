@@ -1,5 +1,6 @@
 #include "compact_form.h"
 
+#include "accessible_texts.h"
 #include "application.h"
 #include "desktop_colors.h"
 #include "window_look.h"
@@ -26,6 +27,21 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::Sizeable, parent) {
     Edit1->setAutoFillBackground(true);
 
     setTabOrder(Button1, Edit1);
+    DescribeControls();
+}
+
+void TFrmMain::DescribeControls() {
+    // What the controls do, for assistive technology; the captions stay as they are.
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    Button1->setAccessibleName(QString::fromUtf8(accessible::kCompactStartName));
+    Button1->setAccessibleDescription(QString::fromUtf8(accessible::kCompactStartDescription));
+    Edit1->setAccessibleName(QString::fromUtf8(accessible::kOffsetName));
+    Edit1->setAccessibleDescription(QString::fromUtf8(accessible::kOffsetRange) + u' ' +
+                                    QString::fromUtf8(accessible::kCompactOffsetStarts));
+}
+
+QString TFrmMain::FigureAfterRun() const {
+    return QString::fromUtf8(accessible::kCompactFigureDone);
 }
 
 void TFrmMain::Button1Click(QObject* /*Sender*/) {

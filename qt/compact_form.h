@@ -24,8 +24,10 @@ public:
 
 protected:
     void PaintBackground(TCanvas& canvas) override;
+    QString FigureAfterRun() const override;
 
 private:
+    void DescribeControls();
     std::u16string EditText() const override;
 
     CompactProgram program_{*this};

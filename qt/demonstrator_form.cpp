@@ -1,5 +1,6 @@
 #include "demonstrator_form.h"
 
+#include "accessible_texts.h"
 #include "application.h"
 #include "canvas.h"
 #include "desktop_colors.h"
@@ -40,6 +41,7 @@ TFrmMain::TFrmMain(QWidget* parent) : TForm(FormBorder::None, parent) {
     SetTransparentColor(DemonstratorProgram::kSeeThroughColor);
 
     CreateControls();
+    DescribeControls();
     FormCreate(this);
 }
 
@@ -107,6 +109,28 @@ void TFrmMain::CreateControls() {
     Edit1->installEventFilter(this);
 }
 
+void TFrmMain::DescribeControls() {
+    // What the controls do, for assistive technology; the captions stay as they are. The
+    // window speaks Russian; the error boxes, whose texts are English, say so of themselves.
+    setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+    Button1->setAccessibleName(text(accessible::kStartName));
+    Button1->setAccessibleDescription(text(accessible::kStartDescription));
+    Edit1->setAccessibleName(text(accessible::kOffsetName));
+    Edit1->setAccessibleDescription(text(accessible::kOffsetRange) + u' ' +
+                                    text(accessible::kOffsetStarts));
+    CheckBox->setAccessibleName(text(accessible::kEraseName));
+    CheckBox->setAccessibleDescription(text(accessible::kEraseDescription));
+    Button2->setAccessibleName(text(accessible::kExitName));
+    Button2->setAccessibleDescription(text(accessible::kExitDescription));
+    Panel1->setAccessibleName(text(accessible::kExplanationPanelName));
+    Memo->setAccessibleName(text(accessible::kExplanationName));
+}
+
+QString TFrmMain::FigureAfterRun() const {
+    return QString::fromUtf8(accessible::kFigureDoneSaving);
+}
+
 void TFrmMain::FormCreate(QObject* /*Sender*/) {
     program_.FormCreate(DesktopColors().clMenuBar);
 }
@@ -148,7 +172,16 @@ void TFrmMain::Terminate() {
 }
 
 void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileName) {
-    SavePictureToFile(picture, QString::fromStdU16String(fileName));
+    const QString name = QString::fromStdU16String(fileName);
+    const QString done = FigureName();
+    const QString shows = FigureDescription() + u' ';
+    try {
+        SavePictureToFile(picture, name);
+    } catch (...) {
+        SetFigureText(done, shows + QString::fromUtf8(accessible::kPictureNotSaved).arg(name));
+        throw;
+    }
+    SetFigureText(done, shows + QString::fromUtf8(accessible::kPictureSaved).arg(name));
 }
 
 void TFrmMain::SetMemoText(const std::u16string& text) {

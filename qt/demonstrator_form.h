@@ -43,12 +43,14 @@ public:
 
 protected:
     void PaintBackground(TCanvas& canvas) override;
+    QString FigureAfterRun() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
+    void DescribeControls();
 
     // What the program needs of its window besides what every form has.
     std::u16string EditText() const override;

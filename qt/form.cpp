@@ -1,12 +1,15 @@
 #include "form.h"
 
+#include "accessible_texts.h"
 #include "application.h"
+#include "figure_accessible.h"
 #include "wayland_transfer.h"
 #include "window_loss.h"
 #include "xcb_transfer.h"
 
 #include "normal_frame_geometry.h"
 
+#include <QAccessible>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -19,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 namespace tamrin {
@@ -28,6 +33,10 @@ namespace {
 // Qt's raster engine shares out a copy of 96 rows or more among its thread pool; waking the
 // threads costs far more than copying the few tiles of a present, so bands stay below that.
 constexpr int kRowsPerCopy = 64;
+
+// How often a window manager that answers "not maximised" is asked again: enough for one that
+// missed the first request, and no endless argument with one that will not maximise.
+constexpr int kMaximizeRequests = 3;
 
 // Qt answers the window system's exposures of a window from its backing store, which keeps the
 // old picture. This hands them to the form first, but for the first one, which shows a window
@@ -98,6 +107,55 @@ TForm::TForm(FormBorder border, QWidget* parent) : QWidget(parent), border_(bord
         setAttribute(Qt::WA_TranslucentBackground);
     // A window destroyed from outside is closed for good: the program ends as after a close.
     WatchForWindowLoss(*this, [] { Application().Terminate(); });
+    InstallFormAccessibility();
+    figureName_ = QString::fromUtf8(accessible::kFigureName);
+    figureDescription_ = QString::fromUtf8(accessible::kFigureIdle);
+}
+
+TForm::~TForm() {
+    if (figureAccessibleId_)
+        QAccessible::deleteAccessibleInterface(figureAccessibleId_);
+}
+
+void TForm::SetFigureText(const QString& name, const QString& description) {
+    const bool renamed = name != figureName_;
+    const bool redescribed = description != figureDescription_ || runShown_;
+    figureName_ = name;
+    figureDescription_ = description;
+    // Only where assistive technology listens: the figure's object is made on first use.
+    if (!QAccessible::isActive())
+        return;
+    if (renamed) {
+        QAccessibleEvent event(FigureAccessible(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (redescribed) {
+        QAccessibleEvent event(FigureAccessible(), QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString TForm::FigureDescription() const {
+    return runShown_ ? RunDescription(*runShown_, true) : figureDescription_;
+}
+
+QAccessibleInterface* TForm::FigureAccessible() {
+    if (!figureAccessibleId_)
+        figureAccessibleId_ = QAccessible::registerAccessibleInterface(NewFigureAccessible(*this));
+    return QAccessible::accessibleInterface(figureAccessibleId_);
+}
+
+QString TForm::RunDescription(const RunState& state, bool running) const {
+    const double turns = std::clamp(state.t / (2 * std::numbers::pi), 0.0, 1.0);
+    const QString offset = QString::number(state.h, 'g', 15).replace(u'.', u',');
+    QString text = QString::fromUtf8(accessible::kFigureOffset).arg(offset) + u' ';
+    if (running) {
+        text += QString::fromUtf8(accessible::kFigureProgress).arg(int(turns * 100)) + u' ';
+        return text + QString::fromUtf8(accessible::kFigureRunning);
+    }
+    if (state.StopRequested)
+        text += QString::fromUtf8(accessible::kFigureStopped) + u' ';
+    return text + FigureAfterRun();
 }
 
 int TForm::Width() const {
@@ -126,6 +184,7 @@ void TForm::ShowMaximized() {
         setGeometry(screen()->availableGeometry());
     else if (!isVisible())
         geometryBeforeMaximizing_ = geometry();
+    maximizeRequestsLeft_ = kMaximizeRequests;
     showMaximized();
 }
 
@@ -182,8 +241,17 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
             frameObserver_();
     });
     choices.busyWaitIterations = busyWaitIterations_;
+    // The run in progress is the figure's until its frames are over, or an error ends it.
+    struct RunShown {
+        TForm& form;
+        const RunState* outer;
+        ~RunShown() { form.runShown_ = outer; }
+    } shown{*this, std::exchange(runShown_, &state)};
+    SetFigureText(QString::fromUtf8(accessible::kFigureRunningName), {});
     RunFrameLoop(state, Canvas(), choices);
     Present();
+    runShown_ = shown.outer;
+    SetFigureText(QString::fromUtf8(accessible::kFigureDoneName), RunDescription(state, false));
 }
 
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
@@ -199,6 +267,12 @@ bool TForm::event(QEvent* event) {
     // asking for an update, keeps Qt from posting a request of its own for the next turn.
     if (event->type() == QEvent::UpdateRequest)
         Present();
+    // The window manager's answers to a maximise come as a state change and a new size; one
+    // that came before the window was shown on the screen is looked at with the first paint.
+    if (maximizeRequestsLeft_ > 0 &&
+        (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Paint))
+        CheckMaximizedSoon();
     // Moved to a screen of another scale, the window can keep its logical size and get no
     // resize event; a paint is the last moment to notice before the old framebuffer shows.
     if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Paint)
@@ -350,6 +424,38 @@ void TForm::CoverScreenIfMaximizingWasIgnored() {
             setWindowState(windowState() | Qt::WindowMaximized);
         },
         Qt::QueuedConnection);
+}
+
+void TForm::CheckMaximizedSoon() {
+    // Once Qt, and the frame keeper, have finished with the event.
+    if (maximizeCheckPending_)
+        return;
+    maximizeCheckPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            maximizeCheckPending_ = false;
+            AskAgainIfNotMaximized();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm::AskAgainIfNotMaximized() {
+    if (maximizeRequestsLeft_ == 0 || !isVisible() || !Exposed())
+        return;
+    const QSize area = screen()->availableGeometry().size();
+    const QSize outer = frameGeometry().size();
+    // Maximised in effect, whatever state is reported with it: from now on, the state is the
+    // user's (asking again then would make the whole area the size to restore to).
+    if (outer.width() >= area.width() && outer.height() >= area.height()) {
+        maximizeRequestsLeft_ = 0;
+        return;
+    }
+    // Maximised but not yet of that size: the new size is on its way.
+    if (isMaximized() || (windowState() & (Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    --maximizeRequestsLeft_;
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TForm::RestoreBackground() {

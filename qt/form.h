@@ -9,11 +9,14 @@
 
 #include <QRect>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QAccessibleInterface;
 
 namespace tamrin {
 
@@ -33,6 +36,7 @@ class TForm : public QWidget, public RunWindow {
 
 public:
     explicit TForm(FormBorder border, QWidget* parent = nullptr);
+    ~TForm() override;
 
     // The window surface's canvas; its pen and brush settings last as long as the window.
     TCanvas& Canvas() override { return surface_.Canvas(); }
@@ -48,7 +52,9 @@ public:
     // Pixels of this colour in the background are see-through and let clicks pass.
     void SetTransparentColor(TColor color);
 
-    // Maximised over the screen's available area, also when no window manager runs.
+    // Maximised over the screen's available area, also when no window manager runs. Until the
+    // window has been seen maximised, a window manager's answer that it is not (a busy one can
+    // miss the request or undo it) is met by asking again, a few times at most.
     void ShowMaximized();
 
     // Where the window is and how large it is, frame included, whenever it is neither
@@ -71,6 +77,15 @@ public:
     // whenever one is due right after a frame's blue triangle is drawn, and one at the end.
     // choices says how the program's run differs (erasing, message handling, stopping).
     void RunAnimation(RunState& state, FrameLoopHooks choices) override;
+
+    // What the figure (the window surface, a graphic for assistive technology) is called and
+    // what it shows. A run names it as running, with how far it has gone in its description
+    // (read when asked, so that no event is sent a frame), and as done when its frames are over;
+    // each of these changes, and one made here, is sent as a name and a description change.
+    void SetFigureText(const QString& name, const QString& description);
+    QString FigureName() const { return figureName_; }
+    QString FigureDescription() const;
+    QAccessibleInterface* FigureAccessible();
 
     // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
     // call at the end of every frame, before the program's own end-of-frame work.
@@ -102,6 +117,8 @@ protected:
     // What a repaint brings back, painted into the framebuffer (device pixels). canvas is not
     // the window surface's own, so the program's pen and brush settings survive a repaint.
     virtual void PaintBackground(TCanvas& canvas) = 0;
+    // What the window shows once a run's frames are over, before the handler's own ending.
+    virtual QString FigureAfterRun() const { return {}; }
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -115,6 +132,8 @@ private:
     void FollowDevicePixelRatio();
     bool FollowScale();
     void CoverScreenIfMaximizingWasIgnored();
+    void CheckMaximizedSoon();
+    void AskAgainIfNotMaximized();
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
@@ -124,6 +143,7 @@ private:
     void ShowInPresenterSurface(const QRegion& logical);
     void SubmitToPresenter(const QRegion& device);
     void Count(const QRegion& device);
+    QString RunDescription(const RunState& state, bool running) const;
     QRegion ToDevice(const QRegion& logical) const;
     int ToDevice(int logical) const;
     QRegion ToLogical(const QRegion& device) const;
@@ -133,11 +153,17 @@ private:
     WindowSurface surface_;
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
+    int maximizeRequestsLeft_ = 0;  // until the window is seen maximised
+    bool maximizeCheckPending_ = false;
     bool restorePending_ = false;
     QObject* exposureWatch_ = nullptr;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
+    QString figureName_;
+    QString figureDescription_;
+    const RunState* runShown_ = nullptr;  // the run in progress, the innermost one
+    unsigned figureAccessibleId_ = 0;     // in Qt's accessibility registry, 0 until asked for
     bool presenterTried_ = false;
     qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
     // Last, so that its thread ends before anything it uses goes.

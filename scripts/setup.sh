@@ -22,7 +22,8 @@ build_packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-d
 package_packages=(dpkg-dev file git)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox
     xcompmgr weston sway grim wtype clang libclang-rt-dev desktop-file-utils "${package_packages[@]}"
-    lintian appstream xdotool x11-utils man-db binutils locales)
+    lintian appstream xdotool x11-utils man-db binutils locales dbus-daemon at-spi2-core
+    python3-pyatspi)
 # The web page is compiled to WebAssembly by Debian's emscripten, which runs on node, and built
 # by CMake and Ninja; its script is minified by terser.
 web_packages=(cmake ninja-build emscripten nodejs terser)

@@ -255,7 +255,7 @@ TEST_F(DemonstratorRobustnessTest, EveryTextGivesAPictureHereOrAClearErrorAndNot
             case Outcome::Refused:
                 DrawComposition(c.h, expected);
                 ASSERT_EQ(errors.size(), 1);
-                EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"F_")))
+                EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"\u2068F_")))
                     << errors[0].left(200).toStdString();
                 EXPECT_TRUE(errors[0].contains(c.reason)) << errors[0].left(200).toStdString();
                 break;
@@ -339,7 +339,7 @@ TEST(DemonstratorFaultChild, DISABLED_AWriteThatFailsThenOneThatDoesNot) {
     form.Edit1->setText(QStringLiteral("0,5"));
     QTest::keyClick(form.Edit1, Qt::Key_Return);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"F_0,5.bmp\". ")))
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"\u2068F_0,5.bmp\u2069\". ")))
         << errors[0].toStdString();
     const QString reason = fault == QStringLiteral("file-size limit")
                                ? QStringLiteral("File too large")
@@ -520,7 +520,7 @@ TEST_F(DemonstratorRobustnessTest, AFailedWriteAfterTheExitButtonIsShownBeforeTh
     EXPECT_EQ(Application().Run(), 0);
     EXPECT_EQ(script->Frames(), FramesOfFullRun());
     ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_TRUE(boxes.Texts()[0].startsWith(QStringLiteral("Cannot create file \"F_0,5.bmp\".")))
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(QStringLiteral("Cannot create file \"\u2068F_0,5.bmp\u2069\".")))
         << boxes.Texts()[0].toStdString();
     EXPECT_EQ(boxes.Titles(), QStringList{QStringLiteral("Tamrin")});
 }
@@ -539,7 +539,7 @@ TEST_F(DemonstratorRobustnessTest, ThreeNestedRunsEachReportTheirPictureThenTheP
     EXPECT_EQ(script->Frames(), 201 + FramesOfFullRun());
     ASSERT_EQ(boxes.Texts().size(), 3);
     for (const QString& text : boxes.Texts())
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"F_a/b.bmp\"")))
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"\u2068F_a/b.bmp\u2069\"")))
             << text.toStdString();
     EXPECT_TRUE(SamePixels(form->Image1.Picture(), FirstPicture(0)));
 }

@@ -11,11 +11,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -320,7 +323,7 @@ TEST_F(DemonstratorTest, ANestedRunAndTheOuterRunEachWriteThePicture) {
     EXPECT_EQ(script->Frames(), 101 + FramesOfFullRun());
     ASSERT_EQ(errors.size(), 2);
     for (const QString& error : errors)
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"F_a/b.bmp\"")))
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"\u2068F_a/b.bmp\u2069\"")))
             << error.toStdString();
 }
 
@@ -360,8 +363,8 @@ TEST_F(DemonstratorTest, ATextThatWouldNameAPathElsewhereWritesNothingAnywhere) 
         errors.clear();
         TypeAndEnter(text);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"F_") + text +
-                                         QStringLiteral(".bmp\". ")))
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Cannot create file \"\u2068F_") + text +
+                                         QStringLiteral(".bmp\u2069\". ")))
             << errors[0].toStdString();
         EXPECT_EQ(dir.Files(), QStringList{});
         EXPECT_FALSE(QFile::exists(dir.Path() + QStringLiteral("/../x.bmp")));
@@ -371,6 +374,63 @@ TEST_F(DemonstratorTest, ATextThatWouldNameAPathElsewhereWritesNothingAnywhere) 
     errors.clear();
     TypeAndEnter(QStringLiteral("1"));
     EXPECT_EQ(dir.Files(), QStringList{QStringLiteral("F_1.bmp")}) << "the program goes on";
+}
+
+// Where each character of text stands on a line laid out in the font, left to right.
+std::vector<qreal> CharacterPositions(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    std::vector<qreal> positions;
+    for (int i = 0; i < text.size(); ++i)
+        positions.push_back(line.cursorToX(i));
+    return positions;
+}
+
+TEST_F(DemonstratorTest, ARightToLeftOverrideInTheNameLeavesTheErrorsReasonInOrder) {
+    // The box as the application shows it: its label's text, and that text laid out in the
+    // label's font, as the label draws it.
+    Application().OnException = nullptr;
+    QString shown;
+    QFont font;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                shown = label->text();
+                font = label->font();
+            }
+            box->done(QMessageBox::Ok);
+        }
+    });
+    reader.start(0);
+    // U+202E RIGHT-TO-LEFT OVERRIDE, typed into the field as a key of its own (as an input
+    // method types it); "/" makes the name one that fails.
+    form->Edit1->setFocus();
+    form->Edit1->clear();
+    QTest::sendKeyEvent(QTest::Click, form->Edit1, Qt::Key_unknown, QStringLiteral("\u202E"),
+                        Qt::NoModifier);
+    QTest::keyClicks(form->Edit1, QStringLiteral("a/b"));
+    ASSERT_EQ(form->Edit1->text(), QStringLiteral("\u202Ea/b"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+
+    const QString name = QStringLiteral("F_\u202Ea/b.bmp");
+    const QString reason = QStringLiteral("A file name cannot hold \"/\", \"\\\" or NUL.");
+    EXPECT_EQ(shown, QStringLiteral("Cannot create file \"\u2068") + name +
+                         QStringLiteral("\u2069\". ") + reason);
+    ASSERT_TRUE(shown.endsWith(reason)) << shown.toStdString();
+    const std::vector<qreal> x = CharacterPositions(shown, font);
+    const int begin = int(shown.size() - reason.size());
+    for (int i = begin; i + 1 < int(shown.size()); ++i)
+        EXPECT_LT(x[std::size_t(i)], x[std::size_t(i) + 1])
+            << "the reason runs right to left at \"" << reason.mid(i - begin, 2).toStdString()
+            << "\"";
+    EXPECT_LT(x[0], x[std::size_t(begin)]) << "the reason stands after the text's start";
 }
 
 // Where the screen shows the window's own pixels: not under a control, not cut out by the

@@ -128,7 +128,8 @@ TEST(PictureFile, RefusesNamesThatLeaveTheCurrentDirectory) {
             ADD_FAILURE() << "no error";
         } catch (const FileCreateError& error) {
             const QString text = QString::fromStdString(error.what());
-            EXPECT_TRUE(text.contains(QStringLiteral("Cannot create file \"") + c.shownName + u'"'))
+            EXPECT_TRUE(text.contains(QStringLiteral("Cannot create file \"\u2068") + c.shownName +
+                                      QStringLiteral("\u2069\"")))
                 << error.what();
             EXPECT_TRUE(text.contains(QStringLiteral("cannot hold"))) << error.what();
         }
@@ -156,7 +157,7 @@ TEST(PictureFile, ReportsWhyAFileCannotBeCreatedAndLeavesNothingBehind) {
             ADD_FAILURE() << "no error";
         } catch (const FileCreateError& error) {
             const QString text = QString::fromStdString(error.what());
-            EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"") + c.fileName))
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"\u2068") + c.fileName))
                 << error.what();
             EXPECT_TRUE(text.contains(c.reason, Qt::CaseInsensitive)) << error.what();
         }
@@ -240,7 +241,7 @@ TEST(PictureFile, AWriteBeyondTheFileSizeLimitIsReportedAndLeavesTheOldPictureAs
             return "no error";
         } catch (const FileCreateError& error) {
             // The reason the system gave, not Qt's "Unknown error".
-            if (std::string(error.what()) != "Cannot create file \"F_1.bmp\". File too large")
+            if (std::string(error.what()) != "Cannot create file \"\u2068F_1.bmp\u2069\". File too large")
                 return error.what();
         }
         sigset_t blocked;
@@ -281,7 +282,7 @@ TEST(PictureFile, AWriteProtectedPictureIsRefusedAndLeftAsItWas) {
             SavePictureToFile(Pattern(47, 33), QStringLiteral("F_x.bmp"));
             return "the write-protected file was replaced";
         } catch (const FileCreateError& error) {
-            if (std::string(error.what()) != "Cannot create file \"F_x.bmp\". Permission denied")
+            if (std::string(error.what()) != "Cannot create file \"\u2068F_x.bmp\u2069\". Permission denied")
                 return error.what();
         }
         struct stat after {};

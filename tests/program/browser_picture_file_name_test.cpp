@@ -106,11 +106,12 @@ TEST(BrowserPictureFileName, TakesWhatTheBrowserSavesAsItIs) {
 TEST(BrowserPictureFileName, GivesTheDesktopsTextWithTheReason) {
     EXPECT_EQ(CannotCreateFileMessage(u"F_0:5.bmp",
                                       WhyNoPictureFileName(u"F_0:5.bmp", kBrowserFileNames)),
-              "Cannot create file \"F_0:5.bmp\". A file name in the browser cannot hold \", %, *, "
-              "/, :, <, >, ?, \\ or |.");
+              "Cannot create file \"\u2068F_0:5.bmp\u2069\". A file name in the browser cannot "
+              "hold \", %, *, /, :, <, >, ?, \\ or |.");
     const std::u16string tooLong = u"F_" + std::u16string(239, u'x') + u".bmp";
     EXPECT_EQ(CannotCreateFileMessage(tooLong, WhyNoPictureFileName(tooLong, kBrowserFileNames)),
-              "Cannot create file \"F_" + std::string(239, 'x') + ".bmp\". File name too long");
+              "Cannot create file \"\u2068F_" + std::string(239, 'x') +
+                  ".bmp\u2069\". File name too long");
 }
 
 // The page refuses what the desktop refuses with the desktop's reason, and the rest of what the

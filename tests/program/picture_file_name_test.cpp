@@ -7,6 +7,10 @@
 namespace tamrin {
 namespace {
 
+// U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE, in UTF-8.
+const std::string kIsolate = "\u2068";
+const std::string kPop = "\u2069";
+
 // The whole text, so that every byte of the name's UTF-8 form counts: a wrong bit in a
 // continuation byte reads as another letter (а as А), not as garbage.
 TEST(PictureFileName, TheErrorTextHoldsTheNameInUtf8) {
@@ -38,6 +42,33 @@ TEST(PictureFileName, TheErrorTextHoldsTheNameInUtf8) {
         {std::u16string(u"a") + char16_t(0xD800) + u"b", "a?b"},
         {std::u16string(u"a") + char16_t(0xDC00), "a?"},
         {std::u16string(1, char16_t(0xD83D)), "?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(CannotCreateFileMessage(c.name, "Why."),
+                  "Cannot create file \"" + kIsolate + c.shown + kPop + "\". Why.");
+    }
+}
+
+// A right-to-left override, mark or letter in the name must not reorder the text after it: the
+// name is isolated, and isolated whole, whatever isolates, pops and line breaks of its own it
+// holds (a line break ends every isolate, so each line of it is isolated apart).
+TEST(PictureFileName, TheNameIsIsolatedFromTheTextAroundIt) {
+    struct Case {
+        std::u16string name;
+        std::string shown;  // between the quotes
+    };
+    const std::string rlo = "\u202E";
+    const Case cases[] = {
+        {u"F_\u202Ea/b.bmp", kIsolate + "F_" + rlo + "a/b.bmp" + kPop},
+        {u"F_\u05D0\u05D1/1.bmp", kIsolate + "F_\u05D0\u05D1/1.bmp" + kPop},  // Hebrew
+        {u"F_\u2069\u202E/.bmp", kIsolate + kIsolate + "F_\u2069" + rlo + "/.bmp" + kPop},
+        {u"F_\u2067/.bmp", kIsolate + "F_\u2067/.bmp" + kPop + kPop},
+        {u"F_\u2066\u2069\u2069/.bmp",
+         kIsolate + kIsolate + "F_\u2066\u2069\u2069/.bmp" + kPop},
+        {u"F_\u202E\n\u202E/.bmp",
+         kIsolate + "F_" + rlo + kPop + "\n" + kIsolate + rlo + "/.bmp" + kPop},
+        {u"F_\u2029/.bmp", kIsolate + "F_" + kPop + "\u2029" + kIsolate + "/.bmp" + kPop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

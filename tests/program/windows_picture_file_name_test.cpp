@@ -32,7 +32,8 @@ TEST(WindowsPictureFileName, RefusesWhatWindowsWouldStoreAsAnotherFileOrNotAtAll
         {u"F_a\0b.bmp"s, "F_a\u2400b.bmp", "control character"},
         {u"F_\x01.bmp", "F_\x01.bmp", "control character"},
         {u"F_0\t5.bmp", "F_0\t5.bmp", "control character"},
-        {u"F_\n.bmp", "F_\n.bmp", "control character"},
+        // Each line of the name is isolated apart.
+        {u"F_\n.bmp", "F_\u2069\n\u2068.bmp", "control character"},
         {u"F_\x1F.bmp", "F_\x1F.bmp", "control character"},
         {u"F_a"s + char16_t(0xD800) + u"b.bmp", "F_a?b.bmp", "unpaired UTF-16 surrogate"},
         {u"F_a"s + char16_t(0xDFFF) + u".bmp", "F_a?.bmp", "unpaired UTF-16 surrogate"},
@@ -45,7 +46,7 @@ TEST(WindowsPictureFileName, RefusesWhatWindowsWouldStoreAsAnotherFileOrNotAtAll
         ASSERT_NE(why, nullptr);
         EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << why;
         EXPECT_EQ(CannotCreateFileMessage(c.fileName, why),
-                  "Cannot create file \"" + c.shownName + "\". " + why);
+                  "Cannot create file \"\u2068" + c.shownName + "\u2069\". " + why);
     }
 }
 

@@ -35,6 +35,10 @@ cat >"$work/project/windows/tests/make_wine_prefix.sh" <<'EOF'
 #!/usr/bin/env bash
 mkdir -p "$WINEPREFIX"
 EOF
+cat >"$work/project/scripts/check_reproducible.sh" <<'EOF'
+#!/usr/bin/env bash
+echo "check_reproducible.sh $*" >>"$CALLS"
+EOF
 
 # The tools: each notes its arguments (and the locale it sees) in calls.log; ctest fails for
 # the build folder named by FAIL_CTEST_IN, and cmake's build for FAIL_BUILD_IN.
@@ -52,7 +56,8 @@ esac
 exit 0
 EOF
 done
-chmod +x "$work/bin/"* "$work/project/tests/support/"*.sh "$work/project/windows/tests/"*.sh
+chmod +x "$work/bin/"* "$work/project/tests/support/"*.sh "$work/project/windows/tests/"*.sh \
+    "$work/project/scripts/"*.sh
 
 # Runs the test command with the caller's environment given as arguments; its output in
 # out.log, its status in $status.
@@ -96,7 +101,7 @@ grep -q '^ctest --test-dir build-windows .*LC_ALL=C.UTF-8' "$work/calls.log" ||
     fail "the Wine tests kept the caller's locale: $(grep 'build-windows' "$work/calls.log")"
 grep -q '^ctest --test-dir build .*LC_ALL=POSIX' "$work/calls.log" ||
     fail "the native tests did not keep the caller's locale"
-for stage in "sanitizer build and tests" "fuzz targets"; do
+for stage in "sanitizer build and tests" "fuzz targets" "reproducible builds"; do
     expect_line "^  passed: +$stage\$" "CI=true did not run $stage"
 done
 

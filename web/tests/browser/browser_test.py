@@ -421,7 +421,9 @@ class PictureNameTest(BrowserTestCase):
                 errors = self.browser.close_error_boxes()
                 name = "F_" + text + ".bmp"
                 self.assertEqual(len(errors), 1, errors)
-                self.assertTrue(errors[0].startswith('Cannot create file "%s". ' % name), errors[0])
+                # The name stands isolated (U+2068 ... U+2069) from the text around it.
+                self.assertTrue(
+                    errors[0].startswith('Cannot create file "\u2068%s\u2069". ' % name), errors[0])
                 self.assertIn(reason, errors[0])
                 self.assertEqual(self.browser.picture_names(), [])
                 self.assertIsNone(self.offered_link(name))
