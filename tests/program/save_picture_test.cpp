@@ -75,7 +75,8 @@ TEST(SavePicture, HandsTheWholeBitmapOverInOneWriteThenCommits) {
 TEST(SavePicture, ARefusedNameReachesNoSink) {
     RecordingSink sink;
     EXPECT_EQ(Saved(u"F_a/b.bmp", sink),
-              "Cannot create file \"F_a/b.bmp\". A file name cannot hold \"/\", \"\\\" or NUL.");
+              "Cannot create file \"\u2068F_a/b.bmp\u2069\". A file name cannot hold \"/\", \"\\\" "
+              "or NUL.");
     EXPECT_TRUE(sink.steps.empty());
 }
 
@@ -93,7 +94,8 @@ TEST(SavePicture, AFailingStepEndsTheFlowWithItsReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.failing));
         RecordingSink sink(c.failing);
-        EXPECT_EQ(Saved(u"F_0,5.bmp", sink), "Cannot create file \"F_0,5.bmp\". Disk full");
+        EXPECT_EQ(Saved(u"F_0,5.bmp", sink),
+                  "Cannot create file \"\u2068F_0,5.bmp\u2069\". Disk full");
         EXPECT_EQ(sink.steps, c.taken);
     }
 }
