@@ -20,6 +20,7 @@ constexpr ControlPlace kMemoPlace{8, 8, 249, 721};
 constexpr ControlPlace kCheckBoxPlace{8, 144, 65, 17};
 constexpr ControlPlace kButton2Place{8, 88, 65, 25};
 
+// A font a control may still hold is deleted only once the control has its new one.
 void ReplaceFont(HFONT& font, HFONT replacement) {
     if (font)
         DeleteObject(font);
@@ -88,11 +89,13 @@ void DemonstratorForm::CreateControls() {
 
 void DemonstratorForm::Layout() {
     const int dpi = Dpi();
-    ReplaceFont(formFont_, CreateScaledFont(L"MS Sans Serif", 11, false, dpi));
-    ReplaceFont(memoFont_, CreateScaledFont(L"Arial", 15, true, dpi));
+    const HFONT formFont = CreateScaledFont(L"MS Sans Serif", 11, false, dpi);
+    const HFONT memoFont = CreateScaledFont(L"Arial", 15, true, dpi);
     for (HWND control : {Button1, Edit1, CheckBox, Button2})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), TRUE);
-    SendMessageW(Memo, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont), TRUE);
+    SendMessageW(Memo, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont), TRUE);
+    ReplaceFont(formFont_, formFont);
+    ReplaceFont(memoFont_, memoFont);
 
     PlaceControl(Button1, kButton1Place, dpi);
     PlaceControl(Edit1, kEdit1Place, dpi);
