@@ -179,6 +179,9 @@ const char* WhyNoWindowsPictureFileName(std::u16string_view fileName) {
         return "A file name on Windows cannot hold NUL or another control character.";
     if (HasUnpairedSurrogate(fileName))
         return "A file name cannot hold an unpaired UTF-16 surrogate.";
+    // NTFS's and FAT's long names hold 255 UTF-16 units; the desktop's words for it.
+    if (fileName.size() > kWindowsFileNameUnits)
+        return "File name too long";
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,15 @@ const char* WhyNoPictureFileName(std::u16string_view fileName);
 // space for other spaces, and drops line and paragraph separators.
 const char* WhyNoBrowserPictureFileName(std::u16string_view fileName);
 
+// The most UTF-16 units a file name has on Windows' file systems.
+inline constexpr std::size_t kWindowsFileNameUnits = 255;
+
 // Why fileName cannot name a picture file in the current directory on Windows, or nullptr when
 // it can. "/" and "\" name another folder; a ":" names a stream of another file ("F_0:5.bmp" is
 // the stream "5.bmp" of "F_0"); "<", ">", "\"", "|", "?", "*", NUL and the control characters
 // 1 to 31 are not allowed in a Windows file name. An unpaired surrogate is refused as on Linux:
-// it is no character, and the name would be shown as another.
+// it is no character, and the name would be shown as another. A name over
+// kWindowsFileNameUnits is too long.
 const char* WhyNoWindowsPictureFileName(std::u16string_view fileName);
 
 // The text, in UTF-8, of the error a picture file that cannot be created raises: its name and

@@ -11,7 +11,8 @@
 namespace tamrin {
 
 // The file could not be created or written; the text is CannotCreateFileMessage's, with the
-// rule's or the system's reason.
+// rule's or the system's reason, and the name isolated from the words around it (U+2068 ...
+// U+2069).
 class FileCreateError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -421,9 +421,11 @@ TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheR
     EXPECT_FALSE(IsWindow(window));
 }
 
-// The desktop's error for a name it refuses, with Windows' rule's reason.
+// The desktop's error for a name it refuses, with Windows' rule's reason; the name isolated
+// from the words around it (FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE).
 std::string Refused(std::u16string_view name) {
-    return CannotCreateFileMessage(name, WhyNoWindowsPictureFileName(name));
+    return CannotCreateFileMessage(u"\u2068" + std::u16string(name) + u"\u2069",
+                                   WhyNoWindowsPictureFileName(name));
 }
 
 TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGoesOn) {
@@ -443,6 +445,8 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         {"0:5", Refused(u"F_0:5.bmp"), kFullRun},
         {"0?5", Refused(u"F_0?5.bmp"), kFullRun},
         {"a|b", Refused(u"F_a|b.bmp"), kFullRun},
+        // A right-to-left override stays inside the name.
+        {"\u202E0?5", Refused(u"F_\u202E0?5.bmp"), kFullRun},
     };
     std::size_t shown = 0;
     for (const Case& c : cases) {
@@ -457,8 +461,36 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         ++shown;
         EXPECT_EQ(box.title, L"Tamrin");
         EXPECT_EQ(box.text, WideFromUtf8(c.error));
+        EXPECT_TRUE(box.errorIcon) << "the error icon";
+        EXPECT_EQ(box.owner, form->Handle()) << "the window waits for the box";
         EXPECT_EQ(frames, c.frames);
         EXPECT_TRUE(IsWindow(form->Handle()));
+    }
+    {
+        // Over Windows' length for a name: refused with the desktop's reason, in a box that stays
+        // on the screen, the name broken into lines.
+        SCOPED_TRACE("300 characters");
+        SetWindowTextW(form->Edit1, L"");
+        const std::u16string text(300, u'\u0439');
+        TypeText(text);
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; },
+            120'000));
+        const MessageBoxCloser::Box box = boxes.Boxes().back();
+        ++shown;
+        std::wstring unwrapped;
+        for (const wchar_t unit : box.text)
+            if (unit != L'\n' && unit != L'\u2068' && unit != L'\u2069')
+                unwrapped += unit;
+        EXPECT_EQ(unwrapped, L"Cannot create file \"F_" + WideFromU16(text) +
+                                 L".bmp\". File name too long");
+        EXPECT_GE(std::count(box.text.begin(), box.text.end(), L'\n'), 2) << "not wrapped";
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_GE(box.frame.left, work.left);
+        EXPECT_LE(box.frame.right, work.right) << "the box is wider than the screen";
+        EXPECT_LE(box.frame.bottom, work.bottom);
     }
     // Nothing was written, under any name.
     WIN32_FIND_DATAW entry;

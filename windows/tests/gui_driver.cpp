@@ -148,9 +148,20 @@ void MessageBoxCloser::Watch() {
             wchar_t text[1024] = {};
             GetWindowTextW(found.box, title, 256);
             GetDlgItemTextW(found.box, 0xFFFF, text, 1024);  // the box's text
+            Box box{title, text};
+            GetWindowRect(found.box, &box.frame);
+            box.owner = GetWindow(found.box, GW_OWNER);
+            // The box's icon (control 20 on Windows, 1088 under Wine) against the system's error
+            // (hand) icon.
+            const HICON error = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
+            for (const int id : {20, 1088}) {
+                const HICON shown = reinterpret_cast<HICON>(
+                    SendDlgItemMessageW(found.box, id, STM_GETICON, 0, 0));
+                box.errorIcon = box.errorIcon || (shown && shown == error);
+            }
             {
                 const std::lock_guard lock(mutex_);
-                boxes_.push_back({title, text});
+                boxes_.push_back(box);
             }
             // As its OK button does; then wait until it is gone.
             PostMessageW(found.box, WM_COMMAND, IDOK, 0);
