@@ -33,10 +33,10 @@ browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-sel
 # icon file is made from the PNG by Debian's Python with Pillow.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil)
 # Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
-# whose Arial is replaced by DejaVu Sans; the zip's and the installer's checks read them with
+# whose Arial is Liberation Sans 1 under a name of its own (tests/make_wine_prefix.sh); the zip's and the installer's checks read them with
 # unzip and binutils' strings.
 windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
-    fonts-dejavu-core unzip binutils)
+    fonts-dejavu-core fonts-liberation unzip binutils)
 
 usage() {
     echo "usage: $0 start|test|package|web|windows" >&2

@@ -165,6 +165,40 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     EXPECT_EQ(FromColorRef(GetTextColor(dc)), clBlue);
     EXPECT_EQ(FromColorRef(GetBkColor(dc)), clYellow);
     ReleaseDC(form->Memo, dc);
+
+    // The whole explanation shows: its last line lies inside the memo, unscrolled, and the
+    // screen has the memo's blue ink there.
+    EXPECT_EQ(SendMessageW(form->Memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const LRESULT last =
+        SendMessageW(form->Memo, EM_POSFROMCHAR, WPARAM(memo.size() - 1), 0);
+    const int lastTop = short(HIWORD(last));
+    TEXTMETRICW metrics{};
+    dc = GetDC(form->Memo);
+    HGDIOBJ oldFont = SelectObject(
+        dc, reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, oldFont);
+    ReleaseDC(form->Memo, dc);
+    RECT client;
+    GetClientRect(form->Memo, &client);
+    ASSERT_NE(last, -1) << "the last character has no place";
+    EXPECT_GE(lastTop, 0);
+    EXPECT_LE(lastTop + metrics.tmHeight, client.bottom)
+        << "the last line is cut off: it begins at " << lastTop << " in a memo "
+        << client.bottom << " high";
+    RECT band{0, std::max(0, lastTop), client.right,
+              std::min<LONG>(client.bottom, lastTop + metrics.tmHeight)};
+    MapWindowPoints(form->Memo, HWND_DESKTOP, reinterpret_cast<POINT*>(&band), 2);
+    const auto ink = [&] {
+        if (band.bottom <= band.top)
+            return 0L;
+        const std::vector<std::uint32_t> shown = ScreenPixels(band);
+        return long(std::count_if(shown.begin(), shown.end(), [](std::uint32_t pixel) {
+            return PixelBuffer::Decode(pixel) == clBlue;
+        }));
+    };
+    EXPECT_TRUE(PumpUntil([&] { return ink() >= 50; }, 60'000))
+        << "no text where the last line should be: " << ink() << " blue pixels";
 }
 
 TEST_F(DemonstratorWindowTest, ADpiChangePlacesTheControlsAndFontsAtTheNewScale) {
