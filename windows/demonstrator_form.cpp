@@ -1,11 +1,15 @@
 #include "demonstrator_form.h"
 
 #include "application.h"
+#include "control_names.h"
 #include "picture_file.h"
 #include "texts.h"
 #include "wide_text.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
+#include <string>
 
 namespace tamrin::windows {
 
@@ -82,9 +86,57 @@ void DemonstratorForm::CreateControls() {
                                          &focusedControl_);
     keys_->SetKeyHandler(Edit1, [this](char16_t key) { program_.Edit1KeyPress(key); });
     keys_->SetKeyHandler(Button1, [this](char16_t key) { program_.Button1KeyPress(key); });
+    DescribeControls();
     Layout();
     focusedControl_ = Edit1;
     SetFocus(Edit1);
+}
+
+// What each control does, for a screen reader; the captions stay as they are.
+void DemonstratorForm::DescribeControls() {
+    SetAccessibleText(Button1, [] {
+        return AccessibleText{kStartName, kStartDescription, ROLE_SYSTEM_PUSHBUTTON};
+    });
+    SetAccessibleText(Edit1, [] {
+        return AccessibleText{kOffsetFieldName, "Введите число и нажмите Enter"};
+    });
+    SetAccessibleText(Memo, [] { return AccessibleText{"Пояснение", ""}; });
+    SetAccessibleText(CheckBox, [this] {
+        return AccessibleText{"Стирать прежний треугольник",
+                              "Каждый треугольник стирается перед следующим",
+                              ROLE_SYSTEM_CHECKBUTTON, EraseChecked() ? STATE_SYSTEM_CHECKED : 0};
+    });
+    SetAccessibleText(Button2, [] {
+        return AccessibleText{"Закрыть программу", "", ROLE_SYSTEM_PUSHBUTTON};
+    });
+    SetAccessibleText(Handle(), [this] { return FigureText(); });
+}
+
+AccessibleText DemonstratorForm::FigureText() const {
+    AccessibleText text{"Фигура: окружность, вписанные в неё треугольники с общей точкой "
+                        "пересечения высот и касающийся их эллипс",
+                        "", ROLE_SYSTEM_GRAPHIC};
+    if (runsGoing_ > 0) {
+        const int percent = std::clamp(int(program_.Run().t / 6.283185307179586 * 100), 0, 100);
+        text.description = "Идёт построение: " + std::to_string(percent) + " %";
+    } else {
+        text.description = ranOnce_ ? "Построение закончено" : "Введите число и нажмите Enter";
+    }
+    return text;
+}
+
+void DemonstratorForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
+    ++runsGoing_;
+    AnnounceAccessibleChange(Handle());
+    try {
+        TForm::RunAnimation(state, std::move(choices));
+    } catch (...) {
+        --runsGoing_;
+        throw;
+    }
+    --runsGoing_;
+    ranOnce_ = true;
+    AnnounceAccessibleChange(Handle());
 }
 
 void DemonstratorForm::Layout() {

@@ -455,6 +455,18 @@ TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheR
     EXPECT_FALSE(IsWindow(window));
 }
 
+// How far a run has gone, as a screen reader is told it when it asks: half way at the run's
+// middle frame. (Tamrin.exe's names, roles and announcements: ProgramTest.)
+TEST_F(DemonstratorWindowTest, TheFigureTellsAScreenReaderHowFarTheRunHasGone) {
+    ASSERT_TRUE(Show());
+    std::wstring midway;
+    At(3142, [&] { midway = ReadAccessible(form->Handle()).description; });
+    Start("0,5");
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(midway, L"\u0418\u0434\u0451\u0442 "
+                      L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: 50 %");
+}
+
 // The desktop's error for a name it refuses, with Windows' rule's reason; the name isolated
 // from the words around it (FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE).
 std::string Refused(std::u16string_view name) {

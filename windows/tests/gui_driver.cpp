@@ -2,6 +2,8 @@
 
 #include "application.h"
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -170,6 +172,44 @@ void MessageBoxCloser::Watch() {
         }
         Sleep(10);
     }
+}
+
+Accessible ReadAccessible(HWND hwnd) {
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)com;
+    Accessible read;
+    IAccessible* object = nullptr;
+    const HRESULT got = AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_IAccessible,
+                                          reinterpret_cast<void**>(&object));
+    if (FAILED(got) || !object)
+        return read;
+    read.found = true;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text)
+        read.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (object->get_accDescription(self, &text) == S_OK && text)
+        read.description = text;
+    SysFreeString(text);
+    if (object->get_accValue(self, &text) == S_OK && text)
+        read.value = text;
+    SysFreeString(text);
+    text = nullptr;
+    VARIANT role;
+    VariantInit(&role);
+    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+        read.role = role.lVal;
+    VARIANT state;
+    VariantInit(&state);
+    if (object->get_accState(self, &state) == S_OK && state.vt == VT_I4)
+        read.state = state.lVal;
+    object->Release();
+    return read;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {

@@ -65,6 +65,16 @@ private:
     std::thread watcher_;
 };
 
+// What a screen reader is told of a window's client area, read through the system's
+// accessibility API (oleacc), from this process or another.
+struct Accessible {
+    std::wstring name, description, value;
+    long role = 0;
+    long state = 0;
+    bool found = false;
+};
+Accessible ReadAccessible(HWND hwnd);
+
 // The picture file's bytes; empty if there is none.
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);
 

@@ -9,6 +9,7 @@
 #include "win32.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -331,28 +332,35 @@ TEST_F(ProgramTest, WhatAnotherWindowUncoversDuringARunShowsTheBackground) {
     coverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     coverClass.lpszClassName = L"TamrinTestCover";
     RegisterClassW(&coverClass);
-    HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                 L"TamrinTestCover", L"", WS_POPUP, covered.left, covered.top, 80,
-                                 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(cover);
-    ShowWindow(cover, SW_SHOWNOACTIVATE);
-    UpdateWindow(cover);
-    ASSERT_TRUE(PumpUntil([&] {
-        return PictureWritten(L"F_0,5.bmp") || CountOf(ScreenPixels(covered), 0x000000) == 80 * 80;
-    }));
-    DestroyWindow(cover);
-    ASSERT_FALSE(PictureWritten(L"F_0,5.bmp")) << "the run ended before it was covered";
-    // The background there is the window's own colour, not the disc's yellow; the run draws on,
-    // so a few of its lines may cross it.
-    bool writtenFirst = false;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (PictureWritten(L"F_0,5.bmp"))
-                return writtenFirst = true;
-            return CountOf(ScreenPixels(covered), kYellow) < 80 * 80 / 10;
-        },
-        kRunMs));
-    EXPECT_FALSE(writtenFirst) << "the uncovered square kept the run's yellow until the run ended";
+    // Wine does not always tell a window that another one uncovered part of it (about one time
+    // in three here): the cover comes and goes again, up to ten times, until the program has
+    // been told, which it has once it answered a message sent after the cover went.
+    const auto yellowLeft = [&] { return CountOf(ScreenPixels(covered), kYellow); };
+    bool restored = false;
+    for (int attempt = 0; attempt < 10 && !restored; ++attempt) {
+        HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                     L"TamrinTestCover", L"", WS_POPUP, covered.left, covered.top,
+                                     80, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(cover);
+        ShowWindow(cover, SW_SHOWNOACTIVATE);
+        UpdateWindow(cover);
+        ASSERT_TRUE(PumpUntil([&] {
+            return PictureWritten(L"F_0,5.bmp") ||
+                   CountOf(ScreenPixels(covered), 0x000000) == 80 * 80;
+        }));
+        DestroyWindow(cover);
+        ASSERT_FALSE(PictureWritten(L"F_0,5.bmp"))
+            << "the run ended before the square was uncovered (attempt " << attempt << ")";
+        // The background there is the window's own colour, not the disc's yellow; the run draws
+        // on, so a few of its lines may cross it.
+        for (int answer = 0; answer < 3 && !restored; ++answer) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kInputMs, &result);
+            restored = yellowLeft() < 80 * 80 / 10;
+        }
+    }
+    EXPECT_TRUE(restored) << "the uncovered square kept the run's yellow: " << yellowLeft()
+                          << " of its pixels";
     // Around it the disc is still there.
     const RECT beside{covered.left - 30, covered.top, covered.left - 2, covered.bottom};
     EXPECT_GT(CountOf(ScreenPixels(beside), kYellow), 28 * 80 / 2);
@@ -438,6 +446,88 @@ TEST_F(ProgramTest, ThePanelHasItsThreeDimensionalEdge) {
             }
         return differing == 0;
     })) << differing << " of the edge's " << edge << " pixels are not the system's bevel";
+}
+
+// The figure's changes a screen reader hears of, from the program's process.
+int g_figureChanges = 0;
+HWND g_figure = nullptr;
+void CALLBACK CountFigureChange(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD,
+                                DWORD) {
+    if (hwnd == g_figure && object == OBJID_CLIENT && child == CHILDID_SELF)
+        ++g_figureChanges;
+}
+
+// What a screen reader in another process is told: each control's name says what it does (the
+// captions stay), its role what it is; the explanation reads as text; the figure says what it
+// shows and, during a run, how far the run has gone, and is announced at the run's start and
+// end only.
+TEST_F(ProgramTest, AScreenReaderIsToldWhatEachControlDoes) {
+    struct Expected {
+        HWND control;
+        const char* name;
+        long role;
+    };
+    for (const Expected& e : {
+             Expected{button1, "Начать построение", ROLE_SYSTEM_PUSHBUTTON},
+             Expected{edit1,
+                      "Расстояние от центра окружности до второго фокуса эллипса, от -0,999 до "
+                      "0,999",
+                      ROLE_SYSTEM_TEXT},
+             Expected{memo, "Пояснение", ROLE_SYSTEM_TEXT},
+             Expected{checkBox, "Стирать прежний треугольник", ROLE_SYSTEM_CHECKBUTTON},
+             Expected{button2, "Закрыть программу", ROLE_SYSTEM_PUSHBUTTON},
+         }) {
+        SCOPED_TRACE(e.name);
+        const Accessible read = ReadAccessible(e.control);
+        ASSERT_TRUE(read.found) << "no accessible object";
+        EXPECT_EQ(read.name, WideFromUtf8(e.name));
+        EXPECT_EQ(read.role, e.role);
+    }
+    wchar_t caption[64] = {};
+    GetWindowTextW(button2, caption, 64);
+    EXPECT_EQ(std::wstring(caption), L"Button2");
+    const Accessible explanation = ReadAccessible(memo);
+    EXPECT_NE(explanation.value.find(L"\u0432\u043f\u0438\u0441\u0430\u043d \u0432 "
+                                     L"\u043e\u043a\u0440\u0443\u0436\u043d\u043e\u0441\u0442\u044c "
+                                     L"\u042d\u0439\u043b\u0435\u0440\u0430."),
+              std::wstring::npos)
+        << "the explanation does not read to its end";
+    EXPECT_TRUE(ReadAccessible(checkBox).state & STATE_SYSTEM_CHECKED);
+
+    const Accessible figure = ReadAccessible(window);
+    ASSERT_TRUE(figure.found);
+    EXPECT_EQ(figure.role, ROLE_SYSTEM_GRAPHIC);
+    EXPECT_NE(figure.name.find(L"\u044d\u043b\u043b\u0438\u043f\u0441"), std::wstring::npos)
+        << "the figure's name says nothing of its ellipse";
+
+    g_figure = window;
+    g_figureChanges = 0;
+    HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        CountFigureChange, process_.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    Start(u"0,5");
+    const std::wstring going = L"\u0418\u0434\u0451\u0442 \u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: ";
+    std::wstring during;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            during = ReadAccessible(window).description;
+            return during.rfind(going, 0) == 0 || PictureWritten(L"F_0,5.bmp");
+        },
+        kRunMs));
+    ASSERT_EQ(during.rfind(going, 0), 0u) << "the run's progress was never told";
+    const int percent = std::stoi(during.substr(going.size()));
+    EXPECT_GE(percent, 0);
+    EXPECT_LE(percent, 100);
+    EXPECT_EQ(during.substr(during.size() - 2), L" %");
+    const int atStart = g_figureChanges;
+    ASSERT_TRUE(PumpUntil([&] { return PictureWritten(L"F_0,5.bmp"); }, kRunMs));
+    const std::wstring ended = L"\u041f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435 \u0437\u0430\u043a\u043e\u043d\u0447\u0435\u043d\u043e";
+    EXPECT_TRUE(PumpUntil([&] { return ReadAccessible(window).description == ended; }));
+    EXPECT_TRUE(PumpUntil([&] { return g_figureChanges >= 4; }));
+    UnhookWinEvent(hook);
+    EXPECT_LE(atStart, 2) << "more than the run's start was announced while it ran";
+    EXPECT_EQ(g_figureChanges, 4) << "the run's start and end, its name and description each";
 }
 
 }  // namespace
