@@ -190,6 +190,9 @@ bool HasBrowserTrimmedEnd(std::u16string_view name) {
     return !name.empty() && (name.front() == u'.' || name.front() == u' ' || name.front() == u'~' ||
                              name.back() == u'.' || name.back() == u' ');
 }
+bool IsTooLongForWindows(std::u16string_view name) {
+    return name.size() > kWindowsFileNameUnits;
+}
 bool IsTooLongForBrowser(std::u16string_view name) {
     // The longest name the browser still saves.
     constexpr std::size_t kBrowserNameBytes = 244;
@@ -213,6 +216,8 @@ constexpr FileNameRule kWindowsRules[] = {
     {HoldsWindowsReserved, "A file name on Windows cannot hold <, >, \", |, ? or *."},
     {HoldsControlCharacter, "A file name on Windows cannot hold NUL or another control character."},
     {HoldsUnpairedSurrogate, kUnpairedReason},
+    // NTFS's and FAT's long names hold 255 UTF-16 units; the desktop's words for it.
+    {IsTooLongForWindows, "File name too long"},
 };
 
 constexpr FileNameRule kBrowserRules[] = {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,8 +22,12 @@ extern const FileNameRules kLinuxFileNames;
 // On Windows: "/" and "\" name another folder; a ":" names a stream of another file ("F_0:5.bmp"
 // is the stream "5.bmp" of "F_0"); "<", ">", "\"", "|", "?", "*", NUL and the control characters
 // 1 to 31 are not allowed in a Windows file name. An unpaired surrogate is refused as on Linux:
-// it is no character, and the name would be shown as another.
+// it is no character, and the name would be shown as another. A name over
+// kWindowsFileNameUnits is too long.
 extern const FileNameRules kWindowsFileNames;
+
+// The most UTF-16 units a file name has on Windows' file systems.
+inline constexpr std::size_t kWindowsFileNameUnits = 255;
 
 // What a browser would not save as a download under exactly that name. Measured: Chromium puts
 // "_" for a control or format character (bidi marks and zero-width ones among them), a

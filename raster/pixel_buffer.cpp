@@ -37,10 +37,15 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
 }
 
 void PixelBuffer::Resize(int width, int height, TColor fill) {
+    // The new pixels first: a size that does not fit in memory throws and leaves the buffer as
+    // it was, its size matching its pixels.
+    const int newWidth = std::max(width, 0);
+    const int newHeight = std::max(height, 0);
+    decltype(bits_) bits(std::size_t(newWidth) * std::size_t(newHeight), Encode(fill));
     ++version_;
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
-    bits_.assign(std::size_t(width_) * std::size_t(height_), Encode(fill));
+    bits_.swap(bits);
+    width_ = newWidth;
+    height_ = newHeight;
 }
 
 TColor PixelGrid::Pixel(int x, int y) const {

@@ -38,10 +38,10 @@ browser_test_packages=("${web_packages[@]}" chromium chromium-driver python3-sel
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 zip nsis python3-pil
     git)
 # Their tests: GoogleTest's sources built for Windows, and Wine on a private Xvfb with openbox,
-# whose Arial is replaced by DejaVu Sans; the zip's and the installer's checks read them with
-# unzip and binutils' strings.
+# whose Arial is Liberation Sans 1 under a name of its own (windows/tests/make_wine_prefix.sh);
+# the zip's and the installer's checks read them with unzip and binutils' strings.
 windows_test_packages=("${windows_packages[@]}" libgtest-dev xvfb openbox xdotool
-    fonts-dejavu-core unzip binutils)
+    fonts-dejavu-core fonts-liberation unzip binutils)
 # The check that two builds give the same bytes (git clones the commit twice): the second a day
 # later by faketime, and diffoscope to say how two files differ.
 reproducible_packages=(git faketime diffoscope-minimal)

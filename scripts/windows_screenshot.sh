@@ -4,7 +4,8 @@
 # xdotool, the screen taken by ImageMagick's import during the run.
 #   scripts/windows_screenshot.sh [WINDOWS_BUILD_DIR]    default build-windows (setup.sh windows)
 # Writes docs/tamrin-windows-run.png. Wine runs in a fresh prefix of its own, with Arial taken
-# by DejaVu Sans (Wine 8's text layout crashes on Cyrillic in Liberation Sans).
+# by the stand-in windows/tests/make_wine_prefix.sh gives it (Wine 8's text layout crashes on Cyrillic in
+# Liberation Sans 2).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."

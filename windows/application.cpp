@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "box_text.h"
 #include "wide_text.h"
 #include "win32.h"
 
@@ -85,7 +86,7 @@ void TApplication::EndIfTerminated() {
 void TApplication::ShowError(const char* text) {
     // The box's own loop dispatches the window's messages meanwhile, handlers included.
     ++handlerDepth_;
-    MessageBoxW(static_cast<HWND>(mainWindow_), WideFromUtf8(text).c_str(),
+    MessageBoxW(static_cast<HWND>(mainWindow_), WrapForMessageBox(WideFromUtf8(text)).c_str(),
                 WideFromUtf8(title_).c_str(), MB_OK | MB_ICONERROR);
     --handlerDepth_;
 }

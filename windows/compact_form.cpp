@@ -1,8 +1,12 @@
 #include "compact_form.h"
 
+#include "accessible.h"
 #include "application.h"
+#include "control_names.h"
 #include "texts.h"
 #include "wide_text.h"
+
+#include <oleacc.h>
 
 namespace tamrin::windows::compact {
 
@@ -24,6 +28,13 @@ TFrmMain::TFrmMain() : TForm(FormBorder::Sizeable) {
         CreateControl(L"EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, Handle(), kEdit1);
     // No key handlers: Enter in the field does nothing.
     keys_ = std::make_unique<KeyRouting>(std::vector<HWND>{Button1, Edit1}, &focusedControl_);
+    // What they do, for a screen reader; the captions stay as they are.
+    SetAccessibleText(Button1, [] {
+        return AccessibleText{kStartName, kStartDescription, ROLE_SYSTEM_PUSHBUTTON};
+    });
+    SetAccessibleText(Edit1, [] {
+        return AccessibleText{kOffsetFieldName, "Введите число и нажмите кнопку V"};
+    });
     Layout();
     focusedControl_ = Button1;
     SetFocus(Button1);

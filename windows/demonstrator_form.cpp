@@ -1,11 +1,15 @@
 #include "demonstrator_form.h"
 
 #include "application.h"
+#include "control_names.h"
 #include "picture_file.h"
 #include "texts.h"
 #include "wide_text.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
+#include <string>
 
 namespace tamrin::windows::demonstrator {
 
@@ -15,6 +19,7 @@ enum ControlId { kButton1 = 1, kEdit1, kPanel1, kMemo, kCheckBox, kButton2 };
 
 namespace places = demonstrator_places;
 
+// A font a control may still hold is deleted only once the control has its new one.
 void ReplaceFont(HFONT& font, HFONT replacement) {
     if (font)
         DeleteObject(font);
@@ -77,18 +82,68 @@ void TFrmMain::CreateControls() {
                                          &focusedControl_);
     keys_->SetKeyHandler(Edit1, [this](char16_t key) { program_.Edit1KeyPress(key); });
     keys_->SetKeyHandler(Button1, [this](char16_t key) { program_.Button1KeyPress(key); });
+    DescribeControls();
     Layout();
     focusedControl_ = Edit1;
     SetFocus(Edit1);
 }
 
+// What each control does, for a screen reader; the captions stay as they are.
+void TFrmMain::DescribeControls() {
+    SetAccessibleText(Button1, [] {
+        return AccessibleText{kStartName, kStartDescription, ROLE_SYSTEM_PUSHBUTTON};
+    });
+    SetAccessibleText(Edit1, [] {
+        return AccessibleText{kOffsetFieldName, "Введите число и нажмите Enter"};
+    });
+    SetAccessibleText(Memo, [] { return AccessibleText{"Пояснение", ""}; });
+    SetAccessibleText(CheckBox, [this] {
+        return AccessibleText{"Стирать прежний треугольник",
+                              "Каждый треугольник стирается перед следующим",
+                              ROLE_SYSTEM_CHECKBUTTON, EraseChecked() ? STATE_SYSTEM_CHECKED : 0};
+    });
+    SetAccessibleText(Button2, [] {
+        return AccessibleText{"Закрыть программу", "", ROLE_SYSTEM_PUSHBUTTON};
+    });
+    SetAccessibleText(Handle(), [this] { return FigureText(); });
+}
+
+AccessibleText TFrmMain::FigureText() const {
+    AccessibleText text{"Фигура: окружность, вписанные в неё треугольники с общей точкой "
+                        "пересечения высот и касающийся их эллипс",
+                        "", ROLE_SYSTEM_GRAPHIC};
+    if (runsGoing_ > 0) {
+        const int percent = std::clamp(int(program_.Run().t / 6.283185307179586 * 100), 0, 100);
+        text.description = "Идёт построение: " + std::to_string(percent) + " %";
+    } else {
+        text.description = ranOnce_ ? "Построение закончено" : "Введите число и нажмите Enter";
+    }
+    return text;
+}
+
+void TFrmMain::RunAnimation(RunState& state, FrameLoopHooks choices) {
+    ++runsGoing_;
+    AnnounceAccessibleChange(Handle());
+    try {
+        TForm::RunAnimation(state, std::move(choices));
+    } catch (...) {
+        --runsGoing_;
+        throw;
+    }
+    --runsGoing_;
+    ranOnce_ = true;
+    AnnounceAccessibleChange(Handle());
+}
+
 void TFrmMain::Layout() {
     const int dpi = Dpi();
-    ReplaceFont(formFont_, CreateScaledFont(kFormFont, dpi));
-    ReplaceFont(memoFont_, CreateScaledFont(kMemoFont, dpi));
+    const HFONT formFont = CreateScaledFont(kFormFont, dpi);
+    const HFONT memoFont = CreateScaledFont(kMemoFont, dpi);
     for (HWND control : {Button1, Edit1, CheckBox, Button2})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_), TRUE);
-    SendMessageW(Memo, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont_), TRUE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(formFont), TRUE);
+    SendMessageW(Memo, WM_SETFONT, reinterpret_cast<WPARAM>(memoFont), TRUE);
+    ReplaceFont(formFont_, formFont);
+    ReplaceFont(memoFont_, memoFont);
 
     PlaceControl(Button1, places::kButton1.place, dpi);
     PlaceControl(Edit1, places::kEdit1.place, dpi);

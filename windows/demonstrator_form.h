@@ -3,6 +3,7 @@
 #include "demonstrator_program.h"
 #include "form.h"
 
+#include "accessible.h"
 #include "controls.h"
 #include "win32.h"
 
@@ -36,6 +37,8 @@ public:
 
     std::u16string EditText() const override;
     const RunState& Run() const { return program_.Run(); }
+    // Tells assistive technology of the run's start and end, and nothing in between.
+    void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
 protected:
     void PaintBackground(TCanvas& canvas) override { program_.PaintBackground(canvas); }
@@ -47,6 +50,8 @@ protected:
 
 private:
     void CreateControls();
+    void DescribeControls();
+    AccessibleText FigureText() const;
     void Layout();
 
     bool EraseChecked() const override;
@@ -62,6 +67,8 @@ private:
     HFONT formFont_ = nullptr;
     HFONT memoFont_ = nullptr;
     std::unique_ptr<KeyRouting> keys_;
+    int runsGoing_ = 0;  // nested runs counted
+    bool ranOnce_ = false;
 };
 
 }  // namespace tamrin::windows::demonstrator

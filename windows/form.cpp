@@ -174,10 +174,13 @@ LRESULT CALLBACK TForm::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, 
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    // Nothing may unwind through the system's frames that called this.
+    // Nothing may unwind through the system's frames that called this; what a message that
+    // runs no handler of the program's throws (a paint, a resize out of memory) is shown in the
+    // application's error box all the same, rethrown into the handlers' wrapper.
     try {
         return form->Handle(message, wParam, lParam);
     } catch (...) {
+        Application().RunHandler([] { throw; });
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
@@ -215,6 +218,9 @@ LRESULT TForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (HBRUSH brush =
                     ControlColor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam)))
                 return reinterpret_cast<LRESULT>(brush);
+            break;
+        case WM_SYSCOLORCHANGE:
+            InvalidateBackground();
             break;
         case WM_CLOSE:
             // As the exit button: a run in progress finishes first, then the program ends.
@@ -267,8 +273,13 @@ void TForm::FollowDpi(int dpi, const RECT* suggested) {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    TCanvas canvas(pixels_);
+    if (background_.Width() != pixels_.Width() || background_.Height() != pixels_.Height())
+        background_.Resize(pixels_.Width(), pixels_.Height());
+    TCanvas canvas(background_);
     PaintBackground(canvas);
+    const PixelGrid& from = background_;
+    std::memcpy(pixels_.Bits(), from.Bits(),
+                std::size_t(from.Width()) * std::size_t(from.Height()) * sizeof(std::uint32_t));
     damage_.MarkAll();
 }
 
@@ -279,10 +290,12 @@ void TForm::RestoreBackgroundIn(const RECT& rect) {
     const int bottom = std::clamp(int(rect.bottom), top, pixels_.Height());
     if (left == right || top == bottom)
         return;
-    PixelBuffer background(pixels_.Width(), pixels_.Height());
-    TCanvas canvas(background);
-    PaintBackground(canvas);
-    const PixelGrid& from = background;
+    // A background that could not be painted at this size (out of memory) is painted whole.
+    if (background_.Width() != pixels_.Width() || background_.Height() != pixels_.Height()) {
+        RestoreBackground();
+        return;
+    }
+    const PixelGrid& from = background_;
     for (int y = top; y < bottom; ++y)
         std::memcpy(pixels_.Scanline(y) + left, from.Scanline(y) + left,
                     std::size_t(right - left) * sizeof(std::uint32_t));

@@ -109,6 +109,8 @@ private:
     double refreshRateHz_ = 60;
     std::optional<RECT> normalFrame_;
     PixelBuffer pixels_;
+    // The background as last painted whole, where a partial repaint takes what was exposed.
+    PixelBuffer background_;
     TileDamage damage_;
     TCanvas canvas_{pixels_, &damage_};
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;

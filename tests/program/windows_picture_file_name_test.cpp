@@ -9,6 +9,13 @@
 namespace tamrin {
 namespace {
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct RefusedName {
     std::u16string fileName;
     std::string shownName;  // in the error's text
@@ -39,6 +46,10 @@ TEST(WindowsPictureFileName, RefusesWhatWindowsWouldStoreAsAnotherFileOrNotAtAll
         {u"F_a"s + char16_t(0xDFFF) + u".bmp", "F_a?.bmp", "unpaired UTF-16 surrogate"},
         {u"F_"s + char16_t(0xDC00) + char16_t(0xD800) + u".bmp", "F_??.bmp",
          "unpaired UTF-16 surrogate"},
+        {u"F_" + std::u16string(250, u'x') + u".bmp", "F_" + std::string(250, 'x') + ".bmp",
+         "File name too long"},
+        {u"F_" + std::u16string(300, u'\u0439') + u".bmp", "F_" + Repeated("\u0439", 300) + ".bmp",
+         "File name too long"},
     };
     for (const RefusedName& c : cases) {
         SCOPED_TRACE(c.shownName);
@@ -64,7 +75,7 @@ TEST(WindowsPictureFileName, TakesWhatWindowsStoresAsItIs) {
         u"F_\u0430\u0431\u0432.bmp",                             // Cyrillic
         u"F_"s + char16_t(0xD83D) + char16_t(0xDE00) + u".bmp",  // a pair: U+1F600
         u"F_CON.bmp",                                 // no device: the name does not begin with it
-        u"F_" + std::u16string(251, u'x') + u".bmp",  // 257 units: the system answers for length
+        u"F_" + std::u16string(248, u'x') + u".bmp",  // 255 units, the most there are
     };
     for (const std::u16string& name : names) {
         SCOPED_TRACE(CannotCreateFileMessage(name, ""));

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -618,6 +619,19 @@ TEST(PixelBuffer, ResizeKeepsTheObjectAndNegativeSizesCountAsZero) {
     canvas.Ellipse(0, 0, 2, 2);
     EXPECT_EQ(Picture(buffer), (std::vector<std::string>{"##", "##"}));
     EXPECT_EQ(buffer.BytesPerLine(), 8);
+}
+
+TEST(PixelBuffer, ASizeThatDoesNotFitInMemoryLeavesTheBufferAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the program at an allocation it cannot make";
+#else
+    PixelBuffer buffer(3, 2, clRed);
+    // 2^60 pixels, 4 EiB: beyond any address space, so refused whatever the system's policy.
+    EXPECT_THROW(buffer.Resize(1 << 30, 1 << 30), std::bad_alloc);
+    EXPECT_EQ(buffer.Width(), 3);
+    EXPECT_EQ(buffer.Height(), 2);
+    EXPECT_EQ(Picture(buffer), (std::vector<std::string>{"RRR", "RRR"}));
+#endif
 }
 
 // ---- Damage ----

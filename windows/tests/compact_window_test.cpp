@@ -6,6 +6,8 @@
 #include "wide_text.h"
 #include "window_fixture.h"
 
+#include <oleacc.h>
+
 namespace tamrin::windows::test {
 namespace {
 
@@ -92,6 +94,22 @@ TEST_F(CompactWindowTest, APlainMaximisedWindowWhoseRunIsTheDesktopsAndCannotBeI
     // Nothing else is waiting: no third run comes.
     EXPECT_TRUE(PumpUntil([] { return GetQueueStatus(QS_ALLINPUT) == 0; }));
     EXPECT_EQ(frames, 2 * kFullRun);
+}
+
+// A screen reader is told what the button and the field do; the captions stay.
+TEST_F(CompactWindowTest, AScreenReaderIsToldWhatTheControlsDo) {
+    const Accessible button = ReadAccessible(form->Button1);
+    ASSERT_TRUE(button.found);
+    EXPECT_EQ(button.name, L"\u041d\u0430\u0447\u0430\u0442\u044c "
+                           L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435");
+    EXPECT_EQ(button.role, ROLE_SYSTEM_PUSHBUTTON);
+    const Accessible field = ReadAccessible(form->Edit1);
+    ASSERT_TRUE(field.found);
+    EXPECT_NE(field.name.find(L"-0,999 \u0434\u043e 0,999"), std::wstring::npos) << "no range";
+    EXPECT_EQ(field.role, ROLE_SYSTEM_TEXT);
+    wchar_t caption[8] = {};
+    GetWindowTextW(form->Button1, caption, 8);
+    EXPECT_EQ(std::wstring(caption), L"V");
 }
 
 }  // namespace

@@ -181,6 +181,40 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     EXPECT_EQ(FromColorRef(GetTextColor(dc)), clBlue);
     EXPECT_EQ(FromColorRef(GetBkColor(dc)), clYellow);
     ReleaseDC(form->Memo, dc);
+
+    // The whole explanation shows: its last line lies inside the memo, unscrolled, and the
+    // screen has the memo's blue ink there.
+    EXPECT_EQ(SendMessageW(form->Memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    const LRESULT last =
+        SendMessageW(form->Memo, EM_POSFROMCHAR, WPARAM(memo.size() - 1), 0);
+    const int lastTop = short(HIWORD(last));
+    TEXTMETRICW metrics{};
+    dc = GetDC(form->Memo);
+    HGDIOBJ oldFont = SelectObject(
+        dc, reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, oldFont);
+    ReleaseDC(form->Memo, dc);
+    RECT client;
+    GetClientRect(form->Memo, &client);
+    ASSERT_NE(last, -1) << "the last character has no place";
+    EXPECT_GE(lastTop, 0);
+    EXPECT_LE(lastTop + metrics.tmHeight, client.bottom)
+        << "the last line is cut off: it begins at " << lastTop << " in a memo "
+        << client.bottom << " high";
+    RECT band{0, std::max(0, lastTop), client.right,
+              std::min<LONG>(client.bottom, lastTop + metrics.tmHeight)};
+    MapWindowPoints(form->Memo, HWND_DESKTOP, reinterpret_cast<POINT*>(&band), 2);
+    const auto ink = [&] {
+        if (band.bottom <= band.top)
+            return 0L;
+        const std::vector<std::uint32_t> shown = ScreenPixels(band);
+        return long(std::count_if(shown.begin(), shown.end(), [](std::uint32_t pixel) {
+            return PixelBuffer::Decode(pixel) == clBlue;
+        }));
+    };
+    EXPECT_TRUE(PumpUntil([&] { return ink() >= 50; }, 60'000))
+        << "no text where the last line should be: " << ink() << " blue pixels";
 }
 
 TEST_F(DemonstratorWindowTest, ADpiChangePlacesTheControlsAndFontsAtTheNewScale) {
@@ -437,7 +471,20 @@ TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheR
     EXPECT_FALSE(IsWindow(window));
 }
 
-// The desktop's error for a name it refuses, with Windows' rule's reason.
+// How far a run has gone, as a screen reader is told it when it asks: half way at the run's
+// middle frame. (Tamrin.exe's names, roles and announcements: ProgramTest.)
+TEST_F(DemonstratorWindowTest, TheFigureTellsAScreenReaderHowFarTheRunHasGone) {
+    ASSERT_TRUE(Show());
+    std::wstring midway;
+    At(3142, [&] { midway = ReadAccessible(form->Handle()).description; });
+    Start("0,5");
+    ASSERT_TRUE(AwaitRunEnd());
+    EXPECT_EQ(midway, L"\u0418\u0434\u0451\u0442 "
+                      L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: 50 %");
+}
+
+// The desktop's error for a name it refuses, with Windows' rule's reason (the name isolated
+// from the words around it by the program's own text).
 std::string Refused(std::u16string_view name) {
     return CannotCreateFileMessage(name, WhyNoPictureFileName(name, kWindowsFileNames));
 }
@@ -459,6 +506,8 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         {"0:5", Refused(u"F_0:5.bmp"), kFullRun},
         {"0?5", Refused(u"F_0?5.bmp"), kFullRun},
         {"a|b", Refused(u"F_a|b.bmp"), kFullRun},
+        // A right-to-left override stays inside the name.
+        {"\u202E0?5", Refused(u"F_\u202E0?5.bmp"), kFullRun},
     };
     std::size_t shown = 0;
     for (const Case& c : cases) {
@@ -475,8 +524,36 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         ++shown;
         EXPECT_EQ(box.title, L"Tamrin");
         EXPECT_EQ(box.text, WideFromUtf8(c.error));
+        EXPECT_TRUE(box.errorIcon) << "the error icon";
+        EXPECT_EQ(box.owner, form->Handle()) << "the window waits for the box";
         EXPECT_EQ(frames, c.frames);
         EXPECT_TRUE(IsWindow(form->Handle()));
+    }
+    {
+        // Over Windows' length for a name: refused with the desktop's reason, in a box that stays
+        // on the screen, the name broken into lines.
+        SCOPED_TRACE("300 characters");
+        SetWindowTextW(form->Edit1, L"");
+        const std::u16string text(300, u'\u0439');
+        TypeText(text);
+        PressKey(VK_RETURN);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Application().HandlerDepth() == 0 && boxes.Boxes().size() > shown; },
+            120'000));
+        const MessageBoxCloser::Box box = boxes.Boxes().back();
+        ++shown;
+        std::wstring unwrapped;
+        for (const wchar_t unit : box.text)
+            if (unit != L'\n' && unit != L'\u2068' && unit != L'\u2069')
+                unwrapped += unit;
+        EXPECT_EQ(unwrapped, L"Cannot create file \"F_" + WideFromU16(text) +
+                                 L".bmp\". File name too long");
+        EXPECT_GE(std::count(box.text.begin(), box.text.end(), L'\n'), 2) << "not wrapped";
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        EXPECT_GE(box.frame.left, work.left);
+        EXPECT_LE(box.frame.right, work.right) << "the box is wider than the screen";
+        EXPECT_LE(box.frame.bottom, work.bottom);
     }
     // Nothing was written, under any name.
     WIN32_FIND_DATAW entry;

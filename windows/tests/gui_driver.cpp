@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <chrono>
 #include <fstream>
@@ -253,9 +254,20 @@ void MessageBoxCloser::Watch() {
             wchar_t text[1024] = {};
             GetWindowTextW(found.box, title, 256);
             GetDlgItemTextW(found.box, 0xFFFF, text, 1024);  // the box's text
+            Box box{title, text};
+            GetWindowRect(found.box, &box.frame);
+            box.owner = GetWindow(found.box, GW_OWNER);
+            // The box's icon (control 20 on Windows, 1088 under Wine) against the system's error
+            // (hand) icon.
+            const HICON error = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
+            for (const int id : {20, 1088}) {
+                const HICON shown = reinterpret_cast<HICON>(
+                    SendDlgItemMessageW(found.box, id, STM_GETICON, 0, 0));
+                box.errorIcon = box.errorIcon || (shown && shown == error);
+            }
             {
                 const std::lock_guard lock(mutex_);
-                boxes_.push_back({title, text});
+                boxes_.push_back(box);
             }
             // As its OK button does; then wait until it is gone.
             PostMessageW(found.box, WM_COMMAND, IDOK, 0);
@@ -264,6 +276,44 @@ void MessageBoxCloser::Watch() {
         }
         Sleep(10);
     }
+}
+
+Accessible ReadAccessible(HWND hwnd) {
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    (void)com;
+    Accessible read;
+    IAccessible* object = nullptr;
+    const HRESULT got = AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_IAccessible,
+                                          reinterpret_cast<void**>(&object));
+    if (FAILED(got) || !object)
+        return read;
+    read.found = true;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK && text)
+        read.name = text;
+    SysFreeString(text);
+    text = nullptr;
+    if (object->get_accDescription(self, &text) == S_OK && text)
+        read.description = text;
+    SysFreeString(text);
+    if (object->get_accValue(self, &text) == S_OK && text)
+        read.value = text;
+    SysFreeString(text);
+    text = nullptr;
+    VARIANT role;
+    VariantInit(&role);
+    if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4)
+        read.role = role.lVal;
+    VARIANT state;
+    VariantInit(&state);
+    if (object->get_accState(self, &state) == S_OK && state.vt == VT_I4)
+        read.state = state.lVal;
+    object->Release();
+    return read;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {

@@ -50,6 +50,9 @@ public:
     struct Box {
         std::wstring title;
         std::wstring text;
+        RECT frame{};   // on the screen
+        HWND owner{};
+        bool errorIcon = false;  // the system's error (hand) icon, not another
     };
     std::vector<Box> Boxes() const;
 
@@ -86,6 +89,16 @@ bool ReportUnexpectedBoxes();
 
 // For the tests' messages.
 std::string Utf8FromWide(const std::wstring& text);
+
+// What a screen reader is told of a window's client area, read through the system's
+// accessibility API (oleacc), from this process or another.
+struct Accessible {
+    std::wstring name, description, value;
+    long role = 0;
+    long state = 0;
+    bool found = false;
+};
+Accessible ReadAccessible(HWND hwnd);
 
 // The picture file's bytes; empty if there is none.
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);

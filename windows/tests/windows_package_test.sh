@@ -26,7 +26,7 @@ finish() {
 # The DLLs of Windows itself that the programs may use; anything else (libstdc++-6.dll,
 # libwinpthread-1.dll, a UCRT redistributable) would have to be shipped beside them.
 readonly system_dlls="kernel32.dll user32.dll gdi32.dll msvcrt.dll comctl32.dll advapi32.dll
-    shell32.dll ole32.dll uxtheme.dll shcore.dll version.dll"
+    shell32.dll ole32.dll oleaut32.dll oleacc.dll uxtheme.dll shcore.dll version.dll"
 
 check_imports() {
     local objdump="$1"

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamrin {
@@ -208,13 +209,17 @@ TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse
         EXPECT_EQ(ReadFileBytes(u"F_r.bmp"), Bytes("read-only"));
     }
     {
-        SCOPED_TRACE("a name longer than a file system takes");
+        SCOPED_TRACE("a name longer than Windows' file systems take");
         InTemporaryDirectory dir;
         const std::u16string name = u"F_" + std::u16string(300, u'x') + u".bmp";
         const std::string text = ErrorText(Pattern(), name);
         EXPECT_EQ(text.rfind("Cannot create file \"\u2068F_xxx", 0), 0u) << text;
-        EXPECT_EQ(text.find("cannot hold"), std::string::npos) << "the system's reason: " << text;
+        EXPECT_EQ(text, "Cannot create file \"\u2068" + Narrow(name) + "\u2069\". File name too long");
         EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{});
+        // The longest name there is is written.
+        const std::u16string longest = u"F_" + std::u16string(248, u'x') + u".bmp";
+        SavePictureToFile(Pattern(), longest);
+        EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{longest});
     }
 }
 
@@ -251,6 +256,87 @@ TEST(WindowsPictureFile, AReplacementGivenUpHalfWayLeavesTheOldFileAndNothingEls
     }
     EXPECT_EQ(ReadFileBytes(u"F_0,5.bmp"), Bytes("the old picture"));
     EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_0,5.bmp"});
+}
+
+// What the directory saw, as the system reports its changes: (action, name) in order.
+class DirectoryChanges {
+public:
+    explicit DirectoryChanges(const std::u16string& path)
+        : handle_(CreateFileW(Wide(path), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED,
+                              nullptr)) {
+        overlapped_.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        Ask();
+    }
+    ~DirectoryChanges() {
+        CancelIo(handle_);
+        CloseHandle(handle_);
+        CloseHandle(overlapped_.hEvent);
+    }
+    bool Watching() const { return handle_ != INVALID_HANDLE_VALUE && asked_; }
+
+    // The changes up to the one that names until, in order.
+    std::vector<std::pair<DWORD, std::u16string>> Until(const std::u16string& until) {
+        std::vector<std::pair<DWORD, std::u16string>> seen;
+        for (;;) {
+            DWORD bytes = 0;
+            if (!GetOverlappedResult(handle_, &overlapped_, &bytes, TRUE))
+                return seen;
+            for (std::size_t at = 0; bytes > 0;) {
+                const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
+                seen.emplace_back(entry->Action,
+                                  std::u16string(reinterpret_cast<const char16_t*>(entry->FileName),
+                                                 entry->FileNameLength / sizeof(wchar_t)));
+                if (seen.back().second == until)
+                    return seen;
+                if (entry->NextEntryOffset == 0)
+                    break;
+                at += entry->NextEntryOffset;
+            }
+            ResetEvent(overlapped_.hEvent);
+            Ask();
+            if (!asked_)
+                return seen;
+        }
+    }
+
+private:
+    void Ask() {
+        asked_ = ReadDirectoryChangesW(handle_, buffer_, sizeof buffer_, FALSE,
+                                       FILE_NOTIFY_CHANGE_FILE_NAME, nullptr, &overlapped_,
+                                       nullptr) != 0;
+    }
+
+    HANDLE handle_;
+    OVERLAPPED overlapped_{};
+    alignas(DWORD) std::uint8_t buffer_[65536];
+    bool asked_ = false;
+};
+
+// The old picture is replaced in one step: at no moment is there no file of its name.
+TEST(WindowsPictureFile, TheOldPictureIsReplacedAtOnceAndNeverRemovedFirst) {
+    InTemporaryDirectory dir;
+    ASSERT_TRUE(WriteFileBytes(u"F_0,5.bmp", "the old picture"));
+    wchar_t path[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, path);
+    DirectoryChanges changes(FromWide(path));
+    ASSERT_TRUE(changes.Watching());
+    SavePictureToFile(Pattern(), u"F_0,5.bmp");
+    ASSERT_TRUE(WriteFileBytes(u"end", "the end of what is watched"));
+    const auto seen = changes.Until(u"end");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().second, u"end");
+    bool renamedInto = false;
+    for (const auto& [action, name] : seen) {
+        SCOPED_TRACE(Narrow(name));
+        if (name == u"F_0,5.bmp") {
+            EXPECT_NE(action, DWORD(FILE_ACTION_REMOVED)) << "the old picture was removed first";
+            renamedInto = renamedInto || action == FILE_ACTION_RENAMED_NEW_NAME;
+        }
+    }
+    EXPECT_TRUE(renamedInto) << "the new picture was not renamed into place";
+    EXPECT_EQ(ReadFileBytes(u"F_0,5.bmp"), EncodeBmp(Pattern()));
 }
 
 TEST(WindowsPictureFile, NeverWritesOverAFileOfItsTemporaryName) {
