@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's picture of the Windows demonstrator: Tamrin.exe under Wine on a private
+# Makes docs/windows.md's picture of the Windows demonstrator: Tamrin.exe under Wine on a private
 # Xvfb screen of 1280 x 1024 with openbox, a run for 0,5 with Стирать off, typed and clicked with
 # xdotool, the screen taken by ImageMagick's import during the run.
 #   scripts/windows_screenshot.sh [WINDOWS_BUILD_DIR]    default build-windows (setup.sh windows)

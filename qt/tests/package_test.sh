@@ -189,7 +189,7 @@ run_lintian() {
     local out_dir="$1" deb output status=0
     need lintian
     deb="$(the_package "$out_dir")"
-    # Errors fail; warnings and notes are shown (the README says which remain, and why).
+    # Errors fail; warnings and notes are shown (docs/packaging.md says which remain, and why).
     output="$(lintian --fail-on error --display-info "$deb" 2>&1)" || status=$?
     echo "$output"
     [ "$status" -eq 0 ] || fail "lintian reports errors (status $status)"

@@ -77,7 +77,7 @@ start_sway() {
     fi
     # sway tiles every window and frames every tiled one, whatever the client asks (it honours a
     # request for no frame only on floating windows); a user gives Tamrin's borderless window
-    # a rule, as the README says.
+    # a rule, as docs/desktop.md says.
     cat >"$scratch/sway.config" <<EOF
 output HEADLESS-1 resolution 1280x1024 scale ${TAMRIN_TEST_OUTPUT_SCALE:-1}
 for_window [app_id="^invalid.tamrin.Tamrin\$"] border none
