@@ -432,8 +432,8 @@ void TCanvas::Change(std::uint32_t* pixel, std::uint32_t value) {
 
 void TCanvas::MarkDamage(const std::uint32_t* pixel) {
     const std::ptrdiff_t offset = pixel - std::as_const(buffer_).Bits();
-    const int x = int(offset % buffer_.Width());
-    const int y = int(offset / buffer_.Width());
+    const int x = int(offset % buffer_.Stride());
+    const int y = int(offset / buffer_.Stride());
     outlines_.Changed(x, y);
     if (damage_ != nullptr) {
         damage_->MarkPixel(x, y);
@@ -529,7 +529,7 @@ void TCanvas::DrawLine(int x0, int y0, int x1, int y1) {
 }
 
 void TCanvas::WalkLine(const LineRun& line) {
-    const std::ptrdiff_t width = buffer_.Width();
+    const std::ptrdiff_t width = buffer_.Stride();
     const std::ptrdiff_t majorStride = line.xMajor ? line.majorSign : line.majorSign * width;
     const std::ptrdiff_t minorStride = line.xMajor ? line.minorSign * width : line.minorSign;
     int majorLeft = TileRemaining(line.xMajor ? line.x : line.y, line.majorSign);
@@ -662,7 +662,7 @@ void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left
                                 std::int64_t right, std::int64_t bottom) {
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
     std::uint32_t* const bits = buffer_.Bits();
-    const std::size_t width = std::size_t(buffer_.Width());
+    const std::size_t width = std::size_t(buffer_.Stride());
     const auto drawWhole = [&] {
         // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
         ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {

@@ -1,5 +1,7 @@
 #include "pixel_buffer.h"
 
+#include "row_stride.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,7 @@ PixelBuffer::PixelBuffer(int width, int height, TColor fill) {
 PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     width_ = other.width_;
     height_ = other.height_;
+    stride_ = other.stride_;
     bits_ = other.bits_;
     ++version_;
     return *this;
@@ -20,6 +23,7 @@ PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
 PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
     version_ = other.version_;
     bits_ = std::move(other.bits_);
     ++other.version_;
@@ -29,6 +33,7 @@ PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
     bits_ = std::move(other.bits_);
     other.bits_.clear();
     ++version_;
@@ -40,7 +45,8 @@ void PixelBuffer::Resize(int width, int height, TColor fill) {
     ++version_;
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
-    bits_.assign(std::size_t(width_) * std::size_t(height_), Encode(fill));
+    stride_ = RowStride(width_);
+    bits_.assign(std::size_t(stride_) * std::size_t(height_), Encode(fill));
 }
 
 TColor PixelGrid::Pixel(int x, int y) const {

@@ -119,7 +119,7 @@ void TForm::Present() {
     const PixelGrid& pixels = pixels_;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.Width();
+    info.bmiHeader.biWidth = pixels.Stride();  // the rows as they lie in memory
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;  // 0xFFRRGGBB words are B, G, R, x in memory
     info.bmiHeader.biCompression = BI_RGB;
