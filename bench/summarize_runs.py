@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Medians and spreads of bench/compare_runs.sh's lines: one row per build, program, platform
-and cores. For whole runs: the run's overhead against the busy waits timed in it, the median
+"""Medians and spreads of bench/compare_runs.sh's and bench/screen_sizes.sh's lines: one row per
+build, program, platform (with the screen's size and display server where given) and cores. For whole runs: the run's overhead against the busy waits timed in it, the median
 frame against the median busy wait, and the presents a run handed to the window system. For
 single presents (BENCH_MODE=present): what one present costs the run's thread."""
 import statistics
@@ -20,7 +20,10 @@ def read_groups(path):
         fields = dict(pair.split("=", 1) for pair in line.split() if "=" in pair)
         if "program" not in fields:
             continue
-        key = (fields["program"], fields["platform"], fields["cores"], fields["build"])
+        platform = fields["platform"]
+        if "server" in fields:
+            platform = f'{fields["server"]} {fields["size"]}'
+        key = (fields["program"], platform, fields["cores"], fields["build"])
         if "in_run_ratio" in fields:
             frame = float(fields["median_frame_ms"]) / float(fields["median_busy_wait_in_run_ms"])
             count = int(fields.get("presents", fields.get("flushes", 0)))

@@ -251,7 +251,7 @@ void CanvasHarness::Resize() {
 }
 
 void CanvasHarness::Draw(Reach reach, const auto& call) {
-    const std::size_t count = std::size_t(buffer_.Width()) * std::size_t(buffer_.Height());
+    const std::size_t count = std::size_t(buffer_.Stride()) * std::size_t(buffer_.Height());
     before_.assign(buffer_.Bits(), buffer_.Bits() + count);
     call();
     CheckChanges(reach);
@@ -275,7 +275,8 @@ void CanvasHarness::CheckChanges(const Reach& reach) {
 
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* row = buffer_.Scanline(y);
-        const std::uint32_t* rowBefore = before_.data() + std::size_t(y) * std::size_t(width);
+        const std::uint32_t* rowBefore =
+            before_.data() + std::size_t(y) * std::size_t(buffer_.Stride());
         for (int x = 0; x < width; ++x) {
             if (row[x] == rowBefore[x])
                 continue;

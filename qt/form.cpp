@@ -201,6 +201,10 @@ void TForm::InvalidateBackground() {
 }
 
 void TForm::Present() {
+    PresentNow(Held::No);
+}
+
+void TForm::PresentNow(Held held) {
     if (!Exposed())
         return;
     StartPresenter();
@@ -213,7 +217,7 @@ void TForm::Present() {
         return;
     }
     if (presenter_) {
-        PresentThroughPresenter();
+        PresentThroughPresenter(held);
         return;
     }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
@@ -235,7 +239,18 @@ void TForm::PresentIfDue() {
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    choices.triangleDrawn = [this] { PresentIfDue(); };
+    // The frame's pause follows: the presenter copies the changed tiles meanwhile, and the run
+    // only makes sure it is done before it draws again.
+    choices.triangleDrawn = [this] {
+        if (presenter_ && !presenter_->Ready())
+            return;
+        if (surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
+            PresentNow(Held::DuringPause);
+    };
+    choices.pauseOver = [this] {
+        if (presenter_)
+            presenter_->FinishReading();
+    };
     PrependFrameDone(choices, [this] {
         if (frameObserver_)
             frameObserver_();
@@ -510,11 +525,11 @@ bool TForm::DropFailedPresenter() {
     return true;
 }
 
-void TForm::PresentThroughPresenter() {
+void TForm::PresentThroughPresenter(Held held) {
     QRegion changed = surface_.TakeDamage();
     if (presenter_->PaintsOverControls())
         changed -= ToDevice(ChildrenArea());
-    SubmitToPresenter(changed);
+    SubmitToPresenter(changed, held);
 }
 
 void TForm::ShowInPresenterSurface(const QRegion& logical) {
@@ -526,7 +541,7 @@ void TForm::ShowInPresenterSurface(const QRegion& logical) {
     SubmitToPresenter(ToDevice(logical) & QRect(0, 0, ClientWidth(), ClientHeight()));
 }
 
-void TForm::SubmitToPresenter(const QRegion& device) {
+void TForm::SubmitToPresenter(const QRegion& device, Held held) {
     if (device.isEmpty())
         return;
     Count(device);
@@ -534,7 +549,10 @@ void TForm::SubmitToPresenter(const QRegion& device) {
     rects.reserve(std::size_t(device.rectCount()));
     for (const QRect& rect : device)
         rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
-    presenter_->Submit(surface_.Pixels(), rects);
+    if (held == Held::DuringPause)
+        presenter_->SubmitForReading(surface_.Pixels(), rects);
+    else
+        presenter_->Submit(surface_.Pixels(), rects);
 }
 
 void TForm::Count(const QRegion& device) {

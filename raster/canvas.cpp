@@ -18,8 +18,8 @@ void TCanvas::Change(std::uint32_t* pixel, std::uint32_t value) {
 
 void TCanvas::MarkDamage(const std::uint32_t* pixel) {
     const std::ptrdiff_t offset = pixel - std::as_const(buffer_).Bits();
-    const int x = int(offset % buffer_.Width());
-    const int y = int(offset / buffer_.Width());
+    const int x = int(offset % buffer_.Stride());
+    const int y = int(offset / buffer_.Stride());
     outlines_.Changed(x, y);
     if (damage_ != nullptr) {
         damage_->MarkPixel(x, y);

@@ -377,7 +377,7 @@ void TCanvas::DrawOutlineWithin(const OutlineQuarter& quarter, std::int64_t left
                                 std::int64_t right, std::int64_t bottom) {
     const std::uint32_t value = PixelBuffer::Encode(Pen.Color);
     std::uint32_t* const bits = buffer_.Bits();
-    const std::size_t width = std::size_t(buffer_.Width());
+    const std::size_t width = std::size_t(buffer_.Stride());
     const auto drawWhole = [&] {
         // Drawn over itself, the outline's pixels are mostly set already: each costs a compare.
         ForEachOutlineRun(quarter, left, top, right, bottom, [&](Int64 y, Int64 x0, Int64 x1) {

@@ -156,7 +156,7 @@ void TCanvas::DrawLine(int x0, int y0, int x1, int y1) {
 }
 
 void TCanvas::WalkLine(const LineRun& line) {
-    const std::ptrdiff_t width = buffer_.Width();
+    const std::ptrdiff_t width = buffer_.Stride();
     const std::ptrdiff_t majorStride = line.xMajor ? line.majorSign : line.majorSign * width;
     const std::ptrdiff_t minorStride = line.xMajor ? line.minorSign * width : line.minorSign;
     int majorLeft = TileRemaining(line.xMajor ? line.x : line.y, line.majorSign);

@@ -13,7 +13,7 @@ void OutlineMemory::Forget(const PixelGrid& buffer) {
     const auto tiles = [](int size) {
         return std::size_t((size + TileDamage::kTileSize - 1) >> TileDamage::kTileShift);
     };
-    width_ = std::size_t(buffer.Width());
+    stride_ = std::size_t(buffer.Stride());
     tileColumns_ = tiles(buffer.Width());
     tileChanges_.assign(tileColumns_ * tiles(buffer.Height()), 0);
 }
@@ -50,7 +50,7 @@ void OutlineMemory::Remember(Entry& entry, const OutlineQuarter& quarter) {
         for (std::int64_t x = x0; x <= x1;) {
             const std::int64_t to = std::min<std::int64_t>(x1, x | (TileDamage::kTileSize - 1));
             pieces.push_back({TileOf(x, y),
-                              {std::size_t(y) * width_ + std::size_t(x), std::size_t(to - x + 1)}});
+                              {std::size_t(y) * stride_ + std::size_t(x), std::size_t(to - x + 1)}});
             x = to + 1;
         }
     };

@@ -92,7 +92,7 @@ private:
 
     std::array<Entry, 4> entries_{};
     std::uint64_t clock_ = 0;
-    std::size_t width_ = 0;
+    std::size_t stride_ = 0;  // the buffer's, for the spans' offsets
     std::size_t tileColumns_ = 0;
     std::vector<std::uint64_t> tileChanges_;  // the canvas's changes, tile by tile
     std::uint64_t versionSeen_ = ~std::uint64_t{0};

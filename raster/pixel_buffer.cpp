@@ -1,5 +1,7 @@
 #include "pixel_buffer.h"
 
+#include "row_stride.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -12,6 +14,7 @@ PixelBuffer::PixelBuffer(int width, int height, TColor fill) {
 PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
     width_ = other.width_;
     height_ = other.height_;
+    stride_ = other.stride_;
     bits_ = other.bits_;
     ++version_;
     return *this;
@@ -20,6 +23,7 @@ PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
 PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
     version_ = other.version_;
     bits_ = std::move(other.bits_);
     ++other.version_;
@@ -29,6 +33,7 @@ PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept {
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
     width_ = std::exchange(other.width_, 0);
     height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
     bits_ = std::move(other.bits_);
     other.bits_.clear();
     ++version_;
@@ -41,11 +46,13 @@ void PixelBuffer::Resize(int width, int height, TColor fill) {
     // it was, its size matching its pixels.
     const int newWidth = std::max(width, 0);
     const int newHeight = std::max(height, 0);
-    decltype(bits_) bits(std::size_t(newWidth) * std::size_t(newHeight), Encode(fill));
+    const int newStride = RowStride(newWidth);
+    decltype(bits_) bits(std::size_t(newStride) * std::size_t(newHeight), Encode(fill));
     ++version_;
     bits_.swap(bits);
     width_ = newWidth;
     height_ = newHeight;
+    stride_ = newStride;
 }
 
 TColor PixelGrid::Pixel(int x, int y) const {

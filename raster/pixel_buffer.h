@@ -8,8 +8,9 @@
 
 namespace tamrin {
 
-// 32-bit pixels, 0xFFRRGGBB each and rows top-down without padding, so that
-// QImage::Format_RGB32 can wrap them without a copy. Storage only: drawing is TCanvas's job.
+// 32-bit pixels, 0xFFRRGGBB each and rows top-down, Stride() pixels apart (see RowStride), so
+// that QImage::Format_RGB32 can wrap them without a copy. Storage only: drawing is TCanvas's
+// job.
 //
 // A PixelGrid's size is fixed for whoever holds one: what drawing code is handed, so that
 // nothing but the owner of the pixels (a PixelBuffer) can change their size behind the back of
@@ -33,17 +34,19 @@ public:
 
     std::uint32_t* Scanline(int y) {
         ++version_;
-        return bits_.data() + std::size_t(y) * std::size_t(width_);
+        return bits_.data() + std::size_t(y) * std::size_t(stride_);
     }
     const std::uint32_t* Scanline(int y) const {
-        return bits_.data() + std::size_t(y) * std::size_t(width_);
+        return bits_.data() + std::size_t(y) * std::size_t(stride_);
     }
     std::uint32_t* Bits() {
         ++version_;
         return bits_.data();
     }
     const std::uint32_t* Bits() const { return bits_.data(); }
-    int BytesPerLine() const { return width_ * 4; }
+    // Pixels from the start of one row to the next; the pixels between rows are no one's.
+    int Stride() const { return stride_; }
+    int BytesPerLine() const { return stride_ * 4; }
 
     static constexpr std::uint32_t Encode(TColor color) { return 0xFF000000u | color; }
     static constexpr TColor Decode(std::uint32_t pixel) { return pixel & 0x00FFFFFFu; }
@@ -57,6 +60,7 @@ protected:
 
     int width_ = 0;
     int height_ = 0;
+    int stride_ = 0;
     std::uint64_t version_ = 0;
     std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> bits_;
 };

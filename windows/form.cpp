@@ -119,7 +119,7 @@ void TForm::Present() {
     const PixelGrid& pixels = pixels_;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.Width();
+    info.bmiHeader.biWidth = pixels.Stride();  // the rows as they lie in memory
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;  // 0xFFRRGGBB words are B, G, R, x in memory
     info.bmiHeader.biCompression = BI_RGB;
@@ -278,8 +278,9 @@ void TForm::RestoreBackground() {
     TCanvas canvas(background_);
     PaintBackground(canvas);
     const PixelGrid& from = background_;
+    // The same width, so the same rows' stride: the whole store in one copy.
     std::memcpy(pixels_.Bits(), from.Bits(),
-                std::size_t(from.Width()) * std::size_t(from.Height()) * sizeof(std::uint32_t));
+                std::size_t(from.Stride()) * std::size_t(from.Height()) * sizeof(std::uint32_t));
     damage_.MarkAll();
 }
 

@@ -166,7 +166,7 @@ PixelBuffer ToPixelBuffer(const DecodedBmp& bmp) {
 PixelBuffer Copy(const PixelBuffer& buffer) {
     PixelBuffer copy(buffer.Width(), buffer.Height());
     std::copy(buffer.Bits(),
-              buffer.Bits() + std::size_t(buffer.Width()) * std::size_t(buffer.Height()),
+              buffer.Bits() + std::size_t(buffer.Stride()) * std::size_t(buffer.Height()),
               copy.Bits());
     return copy;
 }

@@ -109,7 +109,7 @@ protected:
         canvas.Ellipse(0, 0, kSize, kSize);
     }
     std::vector<std::uint32_t> Snapshot() const {
-        return {buffer.Bits(), buffer.Bits() + std::size_t(buffer.Width()) * buffer.Height()};
+        return {buffer.Bits(), buffer.Bits() + std::size_t(buffer.Stride()) * buffer.Height()};
     }
 };
 

@@ -807,7 +807,8 @@ TEST(TCanvas, AnOutlineDrawnAgainSetsThePixelsAndDamageOfDrawingItWhole) {
                 remembering = std::move(other);
         }
         ASSERT_TRUE(std::equal(std::as_const(remembering).Bits(),
-                               std::as_const(remembering).Bits() + width * height,
+                               std::as_const(remembering).Bits() +
+                                   std::size_t(remembering.Stride()) * std::size_t(height),
                                std::as_const(whole).Bits()));
         const std::vector<DirtyRect> expected = wholeDamage.TakeRects();
         const std::vector<DirtyRect> actual = rememberingDamage.TakeRects();
