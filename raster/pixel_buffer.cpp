@@ -3,9 +3,25 @@
 #include "row_stride.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace tamrin {
+
+namespace {
+
+// The pixels a store of that size holds; one whose count does not fit in a size_t (a 32-bit
+// target's, say) cannot be had, rather than wrapping round to a small one.
+std::size_t PixelCount(int stride, int height) {
+    if (height != 0 &&
+        std::size_t(stride) > std::numeric_limits<std::size_t>::max() / std::size_t(height))
+        throw std::bad_alloc();
+    return std::size_t(stride) * std::size_t(height);
+}
+
+}  // namespace
 
 PixelBuffer::PixelBuffer(int width, int height, TColor fill) {
     Resize(width, height, fill);
@@ -47,7 +63,7 @@ void PixelBuffer::Resize(int width, int height, TColor fill) {
     const int newWidth = std::max(width, 0);
     const int newHeight = std::max(height, 0);
     const int newStride = RowStride(newWidth);
-    decltype(bits_) bits(std::size_t(newStride) * std::size_t(newHeight), Encode(fill));
+    decltype(bits_) bits(PixelCount(newStride, newHeight), Encode(fill));
     ++version_;
     bits_.swap(bits);
     width_ = newWidth;
