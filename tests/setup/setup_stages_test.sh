@@ -41,15 +41,16 @@ echo "check_reproducible.sh $*" >>"$CALLS"
 EOF
 
 # The tools: each notes its arguments (and the locale it sees) in calls.log; ctest fails for
-# the build folder named by FAIL_CTEST_IN, and cmake's build for FAIL_BUILD_IN.
-for tool in cmake emcmake apt-get dpkg-query ctest wineserver; do
+# the build folder named by FAIL_CTEST_IN, and cmake's build for FAIL_BUILD_IN. sudo, which the
+# script asks for installing when it does not run as root, runs the stand-in apt-get itself.
+for tool in cmake emcmake apt-get dpkg-query ctest wineserver sudo; do
     cat >"$work/bin/$tool" <<'EOF'
 #!/usr/bin/env bash
 tool="$(basename "$0")"
 echo "$tool $* [LC_ALL=${LC_ALL:-} LANG=${LANG:-}]" >>"$CALLS"
 case "$tool" in
 dpkg-query) exit 1 ;;  # nothing is installed
-emcmake) exec "$@" ;;
+emcmake | sudo) exec "$@" ;;
 ctest) [[ -n "${FAIL_CTEST_IN:-}" && " $* " == *" --test-dir $FAIL_CTEST_IN "* ]] && exit 8 ;;
 cmake) [[ -n "${FAIL_BUILD_IN:-}" && " $* " == *" --build $FAIL_BUILD_IN "* ]] && exit 9 ;;
 esac
