@@ -64,14 +64,10 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// The name's code points as the error text shows them: a NUL as the symbol for NUL, so that it
+// A code point of the name as the error text shows it: a NUL as the symbol for NUL, so that it
 // does not cut the text short, and an unpaired surrogate as "?", as Qt writes one in UTF-8.
-std::u32string ShownCodePoints(std::u16string_view name) {
-    std::u32string out;
-    ForEachCodePoint(name, [&](char32_t code) {
-        out += IsSurrogate(code) ? U'?' : code == 0 ? U'\u2400' : code;
-    });
-    return out;
+char32_t Shown(char32_t code) {
+    return IsSurrogate(code) ? U'?' : code == 0 ? U'\u2400' : code;
 }
 
 constexpr char32_t kFirstStrongIsolate = 0x2068;
@@ -81,45 +77,44 @@ bool IsIsolateInitiator(char32_t code) {
     return code >= 0x2066 && code <= 0x2068;  // LRI, RLI, FSI
 }
 
-// Where the bidirectional algorithm begins a new paragraph, which no isolate outlasts.
-bool IsParagraphSeparator(char32_t code) {
-    return code == 0x0A || code == 0x0D || (code >= 0x1C && code <= 0x1E) || code == 0x85 ||
-           code == 0x2029;
+// Where the bidirectional algorithm begins a new paragraph, which no isolate outlasts; all of
+// them single UTF-16 units.
+bool IsParagraphSeparator(char16_t unit) {
+    return unit == 0x0A || unit == 0x0D || (unit >= 0x1C && unit <= 0x1E) || unit == 0x85 ||
+           unit == 0x2029;
 }
 
 // One paragraph of the name between a first strong isolate and its pop, so that its direction
 // marks and overrides (a U+202E, say) end with it and its own direction does not turn the text
 // around it. The name's own isolates are balanced first: a pop of its own would otherwise end
 // the isolate early, and an isolate it leaves open would take the closing pop.
-void AppendIsolated(std::string& out, std::u32string_view piece) {
+void AppendIsolated(std::string& out, std::u16string_view piece) {
     int open = 0;
     int strayPops = 0;
-    for (const char32_t code : piece) {
+    ForEachCodePoint(piece, [&](char32_t code) {
         if (IsIsolateInitiator(code))
             ++open;
         else if (code == kPopDirectionalIsolate && open > 0)
             --open;
         else if (code == kPopDirectionalIsolate)
             ++strayPops;
-    }
+    });
     for (int i = 0; i <= strayPops; ++i)
         AppendUtf8(out, kFirstStrongIsolate);
-    for (const char32_t code : piece)
-        AppendUtf8(out, code);
+    ForEachCodePoint(piece, [&](char32_t code) { AppendUtf8(out, Shown(code)); });
     for (int i = 0; i <= open; ++i)
         AppendUtf8(out, kPopDirectionalIsolate);
 }
 
 std::string ShownName(std::u16string_view name) {
-    const std::u32string shown = ShownCodePoints(name);
     std::string out;
     std::size_t begin = 0;
-    for (std::size_t i = 0; i <= shown.size(); ++i) {
-        if (i < shown.size() && !IsParagraphSeparator(shown[i]))
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && !IsParagraphSeparator(name[i]))
             continue;
-        AppendIsolated(out, std::u32string_view(shown).substr(begin, i - begin));
-        if (i < shown.size())
-            AppendUtf8(out, shown[i]);
+        AppendIsolated(out, name.substr(begin, i - begin));
+        if (i < name.size())
+            AppendUtf8(out, name[i]);
         begin = i + 1;
     }
     return out;
