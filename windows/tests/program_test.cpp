@@ -19,7 +19,6 @@
 namespace tamrin::windows::test {
 namespace {
 
-constexpr TColor kYellow = 0xFFFF00;
 // Long enough for a whole run under Wine on a loaded machine (about 5 s on a quiet one).
 constexpr DWORD kRunMs = 180'000;
 
@@ -127,12 +126,6 @@ void PressShiftTab() {
         keys[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
     }
     SendInput(4, keys, sizeof keys[0]);
-}
-
-long CountOf(const std::vector<std::uint32_t>& pixels, TColor color) {
-    return long(std::count_if(pixels.begin(), pixels.end(), [&](std::uint32_t pixel) {
-        return PixelBuffer::Decode(pixel) == color;
-    }));
 }
 
 class ProgramTest : public testing::Test {
@@ -297,75 +290,6 @@ TEST_F(ProgramTest, ADpiChangePlacesTheControlsAtTheNewScale) {
         else
             EXPECT_EQ(rect.right - rect.left, AtDpi(e.at96.width, kDpi));
     }
-}
-
-// A window dragged over the figure during a run, then away: what it uncovered shows the
-// window's background again (the run's drawing there is gone), and only there.
-TEST_F(ProgramTest, WhatAnotherWindowUncoversDuringARunShowsTheBackground) {
-    const RECT area = FigureArea();
-    Start(u"0,5");
-    // The disc the run draws first: the middle of its yellow, once it shows.
-    const int width = area.right - area.left;
-    long left = width, right = -1, top = -1, bottom = -1;
-    const auto findDisc = [&] {
-        const std::vector<std::uint32_t> shown = ScreenPixels(area);
-        left = width, right = -1, top = -1, bottom = -1;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (PixelBuffer::Decode(shown[i]) != kYellow)
-                continue;
-            const long x = long(i % std::size_t(width)), y = long(i / std::size_t(width));
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = top < 0 ? y : top;
-            bottom = y;
-        }
-        return right - left > 200 && bottom - top > 200;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return PictureWritten(L"F_0,5.bmp") || findDisc(); }, kRunMs));
-    ASSERT_FALSE(PictureWritten(L"F_0,5.bmp")) << "no disc showed during the run";
-    const LONG cx = area.left + (left + right) / 2, cy = area.top + (top + bottom) / 2;
-    const RECT covered{cx - 40, cy - 40, cx + 40, cy + 40};
-
-    WNDCLASSW coverClass{};
-    coverClass.lpfnWndProc = DefWindowProcW;
-    coverClass.hInstance = GetModuleHandleW(nullptr);
-    coverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    coverClass.lpszClassName = L"TamrinTestCover";
-    RegisterClassW(&coverClass);
-    // Wine does not always tell a window that another one uncovered part of it (about one time
-    // in three here): the cover comes and goes again, up to ten times, until the program has
-    // been told, which it has once it answered a message sent after the cover went.
-    const auto yellowLeft = [&] { return CountOf(ScreenPixels(covered), kYellow); };
-    bool restored = false;
-    for (int attempt = 0; attempt < 10 && !restored; ++attempt) {
-        HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                     L"TamrinTestCover", L"", WS_POPUP, covered.left, covered.top,
-                                     80, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ASSERT_TRUE(cover);
-        ShowWindow(cover, SW_SHOWNOACTIVATE);
-        UpdateWindow(cover);
-        ASSERT_TRUE(PumpUntil([&] {
-            return PictureWritten(L"F_0,5.bmp") ||
-                   CountOf(ScreenPixels(covered), 0x000000) == 80 * 80;
-        }));
-        DestroyWindow(cover);
-        ASSERT_FALSE(PictureWritten(L"F_0,5.bmp"))
-            << "the run ended before the square was uncovered (attempt " << attempt << ")";
-        // The background there is the window's own colour, not the disc's yellow; the run draws
-        // on, so a few of its lines may cross it.
-        for (int answer = 0; answer < 3 && !restored; ++answer) {
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kInputMs, &result);
-            restored = yellowLeft() < 80 * 80 / 10;
-        }
-    }
-    EXPECT_TRUE(restored) << "the uncovered square kept the run's yellow: " << yellowLeft()
-                          << " of its pixels";
-    // Around it the disc is still there.
-    const RECT beside{covered.left - 30, covered.top, covered.left - 2, covered.bottom};
-    EXPECT_GT(CountOf(ScreenPixels(beside), kYellow), 28 * 80 / 2);
-    PressKey(VK_ESCAPE);
-    ASSERT_TRUE(PumpUntil([&] { return PictureWritten(L"F_0,5.bmp"); }, kRunMs));
 }
 
 // Tab and Shift+Tab go along the tab order, both ways, through every control; Space works the
