@@ -90,7 +90,8 @@ HWND FindChild(HWND parent, const wchar_t* windowClass, const wchar_t* caption) 
             GetClassNameW(hwnd, name, 64);
             wchar_t text[64] = {};
             GetWindowTextW(hwnd, text, 64);
-            if (_wcsicmp(name, s->windowClass) == 0 && (!s->caption || wcscmp(text, s->caption) == 0)) {
+            if (_wcsicmp(name, s->windowClass) == 0 &&
+                (!s->caption || wcscmp(text, s->caption) == 0)) {
                 s->found = hwnd;
                 return FALSE;
             }
@@ -149,7 +150,8 @@ protected:
         memo = panel1 ? FindChild(panel1, L"Edit", nullptr) : nullptr;
         checkBox = FindChild(window, L"Button", L"\u0421\u0442\u0438\u0440\u0430\u0442\u044c");
         button2 = FindChild(window, L"Button", L"Button2");
-        ASSERT_TRUE(button1 && edit1 && panel1 && memo && checkBox && button2) << "a control is missing";
+        ASSERT_TRUE(button1 && edit1 && panel1 && memo && checkBox && button2)
+            << "a control is missing";
         // Up when its field has the focus, as the program starts.
         ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == edit1; }));
         SetForegroundWindow(window);
@@ -305,16 +307,15 @@ TEST_F(ProgramTest, TheKeyboardReachesEveryControlBothWays) {
     for (int step = 1; step <= 5; ++step) {
         PressShiftTab();
         const HWND expected = order[(1 + 5 - step) % 5];
-        ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == expected; }))
-            << "Shift+Tab " << step;
+        ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == expected; })) << "Shift+Tab " << step;
     }
     // Two back from the field: the check box.
     PressKey(VK_TAB);
     PressKey(VK_TAB);
     ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == checkBox; }));
     PressKey(VK_SPACE);
-    EXPECT_TRUE(PumpUntil(
-        [&] { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
 }
 
 // The panel shows the raised outer and sunken inner bevel the system draws.
@@ -353,8 +354,9 @@ TEST_F(ProgramTest, ThePanelHasItsThreeDimensionalEdge) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2)
-                faceInEdge += PixelBuffer::Decode(expected[std::size_t(y) * std::size_t(width) +
-                                                           std::size_t(x)]) == face;
+                faceInEdge +=
+                    PixelBuffer::Decode(
+                        expected[std::size_t(y) * std::size_t(width) + std::size_t(x)]) == face;
     EXPECT_EQ(faceInEdge, 0) << "the system's bevel is no bevel here";
     long differing = 0, edge = 0;
     ASSERT_TRUE(PumpUntil([&] {
@@ -369,7 +371,8 @@ TEST_F(ProgramTest, ThePanelHasItsThreeDimensionalEdge) {
                 differing += PixelBuffer::Decode(shown[i]) != PixelBuffer::Decode(expected[i]);
             }
         return differing == 0;
-    })) << differing << " of the edge's " << edge << " pixels are not the system's bevel";
+    })) << differing
+        << " of the edge's " << edge << " pixels are not the system's bevel";
 }
 
 // The figure's changes a screen reader hears of, from the program's process.
@@ -411,10 +414,11 @@ TEST_F(ProgramTest, AScreenReaderIsToldWhatEachControlDoes) {
     GetWindowTextW(button2, caption, 64);
     EXPECT_EQ(std::wstring(caption), L"Button2");
     const Accessible explanation = ReadAccessible(memo);
-    EXPECT_NE(explanation.value.find(L"\u0432\u043f\u0438\u0441\u0430\u043d \u0432 "
-                                     L"\u043e\u043a\u0440\u0443\u0436\u043d\u043e\u0441\u0442\u044c "
-                                     L"\u042d\u0439\u043b\u0435\u0440\u0430."),
-              std::wstring::npos)
+    EXPECT_NE(
+        explanation.value.find(L"\u0432\u043f\u0438\u0441\u0430\u043d \u0432 "
+                               L"\u043e\u043a\u0440\u0443\u0436\u043d\u043e\u0441\u0442\u044c "
+                               L"\u042d\u0439\u043b\u0435\u0440\u0430."),
+        std::wstring::npos)
         << "the explanation does not read to its end";
     EXPECT_TRUE(ReadAccessible(checkBox).state & STATE_SYSTEM_CHECKED);
 
@@ -431,7 +435,8 @@ TEST_F(ProgramTest, AScreenReaderIsToldWhatEachControlDoes) {
                         CountFigureChange, process_.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_TRUE(hook);
     Start(u"0,5");
-    const std::wstring going = L"\u0418\u0434\u0451\u0442 \u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: ";
+    const std::wstring going =
+        L"\u0418\u0434\u0451\u0442 \u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: ";
     std::wstring during;
     ASSERT_TRUE(PumpUntil(
         [&] {
@@ -446,7 +451,9 @@ TEST_F(ProgramTest, AScreenReaderIsToldWhatEachControlDoes) {
     EXPECT_EQ(during.substr(during.size() - 2), L" %");
     const int atStart = g_figureChanges;
     ASSERT_TRUE(PumpUntil([&] { return PictureWritten(L"F_0,5.bmp"); }, kRunMs));
-    const std::wstring ended = L"\u041f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435 \u0437\u0430\u043a\u043e\u043d\u0447\u0435\u043d\u043e";
+    const std::wstring ended =
+        L"\u041f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435 "
+        L"\u0437\u0430\u043a\u043e\u043d\u0447\u0435\u043d\u043e";
     EXPECT_TRUE(PumpUntil([&] { return ReadAccessible(window).description == ended; }));
     EXPECT_TRUE(PumpUntil([&] { return g_figureChanges >= 4; }));
     UnhookWinEvent(hook);
