@@ -204,13 +204,27 @@ protected:
         return std::u16string(reinterpret_cast<const char16_t*>(text));
     }
 
-    // Clicks the field, types the text (into the empty field) and presses Enter.
-    void Start(std::u16string_view text) {
-        Click(edit1);
-        ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == edit1; }));
-        TypeText(text);
-        ASSERT_TRUE(PumpUntil([&] { return FieldText() == text; })) << "the keys went elsewhere";
+    // Clicks the (empty) field and types the text into it; false if the text did not reach it.
+    // Right after the program's start Wine may hand the first keys to no window although the
+    // field has the focus: when none arrived, the text is typed again.
+    bool TypeIntoField(std::u16string_view text) {
+        for (int attempt = 0; attempt < 3 && FieldText().empty(); ++attempt) {
+            Click(edit1);
+            if (!PumpUntil([&] { return FocusOf(window) == edit1; }))
+                return false;
+            TypeText(text);
+            if (PumpUntil([&] { return FieldText() == text; }, 10'000))
+                return true;
+        }
+        return FieldText() == text;
+    }
+
+    // The text typed into the field, and Enter.
+    bool Start(std::u16string_view text) {
+        if (!TypeIntoField(text))
+            return false;
         PressKey(VK_RETURN);
+        return true;
     }
 
     InTemporaryDirectory dir;
@@ -224,7 +238,7 @@ protected:
 TEST_F(ProgramTest, ARunShowsAsItGoes) {
     const RECT area = FigureArea();
     std::vector<std::uint32_t> last = ScreenPixels(area);
-    Start(u"0,5");
+    ASSERT_TRUE(Start(u"0,5")) << "the keys went elsewhere";
     int changes = 0;
     bool writtenFirst = false;
     ASSERT_TRUE(PumpUntil(
@@ -250,9 +264,7 @@ TEST_F(ProgramTest, ARunShowsAsItGoes) {
 // both write the picture of the field's text as it is then, and the first text's picture is
 // never written.
 TEST_F(ProgramTest, KeysDuringARunAreHandledAtOnce) {
-    Click(edit1);
-    ASSERT_TRUE(PumpUntil([&] { return FocusOf(window) == edit1; }));
-    TypeText(u"0,5");
+    ASSERT_TRUE(TypeIntoField(u"0,5")) << "the keys went elsewhere";
     PressKey(VK_RETURN);
     for (int i = 0; i < 3; ++i)
         PressKey(VK_BACK);
@@ -434,7 +446,7 @@ TEST_F(ProgramTest, AScreenReaderIsToldWhatEachControlDoes) {
         SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
                         CountFigureChange, process_.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_TRUE(hook);
-    Start(u"0,5");
+    ASSERT_TRUE(Start(u"0,5")) << "the keys went elsewhere";
     const std::wstring going =
         L"\u0418\u0434\u0451\u0442 \u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: ";
     std::wstring during;
