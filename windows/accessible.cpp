@@ -179,8 +179,8 @@ private:
     LONG references_ = 1;
 };
 
-LRESULT CALLBACK AnnotatedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                    UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK AnnotatedProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR data) {
     auto* text = reinterpret_cast<std::function<AccessibleText()>*>(data);
     if (message == WM_GETOBJECT && LONG(lParam) == LONG(OBJID_CLIENT)) {
         IAccessible* system = nullptr;

@@ -15,7 +15,7 @@ namespace tamrin::windows {
 struct AccessibleText {
     std::string name;  // UTF-8
     std::string description;
-    long role = 0;  // ROLE_SYSTEM_*, or 0 for the system's
+    long role = 0;   // ROLE_SYSTEM_*, or 0 for the system's
     long state = 0;  // STATE_SYSTEM_* added to the system's
 };
 

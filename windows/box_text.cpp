@@ -37,8 +37,8 @@ std::size_t LineEnd(std::wstring_view text, std::size_t begin,
 
 }  // namespace
 
-std::wstring WrapBoxText(std::wstring_view text,
-                         const std::function<int(std::wstring_view)>& width, int maxWidth) {
+std::wstring WrapBoxText(std::wstring_view text, const std::function<int(std::wstring_view)>& width,
+                         int maxWidth) {
     std::wstring out;
     std::vector<wchar_t> open;  // the isolates open where the line breaks
     std::size_t begin = 0;
@@ -71,8 +71,8 @@ std::wstring WrapForMessageBox(std::wstring_view text) {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
     // Room for the box's icon and margins beside the text.
-    const int maxWidth = int(monitor.rcWork.right - monitor.rcWork.left) * 3 / 4 -
-                         4 * GetSystemMetrics(SM_CXICON);
+    const int maxWidth =
+        int(monitor.rcWork.right - monitor.rcWork.left) * 3 / 4 - 4 * GetSystemMetrics(SM_CXICON);
 
     HDC dc = GetDC(nullptr);
     HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);

@@ -109,9 +109,10 @@ void TFrmMain::DescribeControls() {
 }
 
 AccessibleText TFrmMain::FigureText() const {
-    AccessibleText text{"Фигура: окружность, вписанные в неё треугольники с общей точкой "
-                        "пересечения высот и касающийся их эллипс",
-                        "", ROLE_SYSTEM_GRAPHIC};
+    AccessibleText text{
+        "Фигура: окружность, вписанные в неё треугольники с общей точкой "
+        "пересечения высот и касающийся их эллипс",
+        "", ROLE_SYSTEM_GRAPHIC};
     if (runsGoing_ > 0) {
         const int percent = std::clamp(int(program_.Run().t / 6.283185307179586 * 100), 0, 100);
         text.description = "Идёт построение: " + std::to_string(percent) + " %";

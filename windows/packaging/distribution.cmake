@@ -133,4 +133,7 @@ add_test(NAME WindowsPackage.ZipContents
 # process has returned.
 add_test(NAME WindowsPackage.InstallAndUninstall
     COMMAND ${package_test} installer ${TAMRIN_WINDOWS_INSTALLER} ${TAMRIN_WINE_COMMAND})
-set_tests_properties(WindowsPackage.InstallAndUninstall PROPERTIES TIMEOUT 600)
+# Its installer's and uninstaller's processes may take the foreground, where the window tests'
+# keys and clicks go: never at the same time as those.
+set_tests_properties(WindowsPackage.InstallAndUninstall PROPERTIES TIMEOUT 600
+    RESOURCE_LOCK tamrin_windows_screen)

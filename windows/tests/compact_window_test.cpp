@@ -100,8 +100,9 @@ TEST_F(CompactWindowTest, APlainMaximisedWindowWhoseRunIsTheDesktopsAndCannotBeI
 TEST_F(CompactWindowTest, AScreenReaderIsToldWhatTheControlsDo) {
     const Accessible button = ReadAccessible(form->Button1);
     ASSERT_TRUE(button.found);
-    EXPECT_EQ(button.name, L"\u041d\u0430\u0447\u0430\u0442\u044c "
-                           L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435");
+    EXPECT_EQ(button.name,
+              L"\u041d\u0430\u0447\u0430\u0442\u044c "
+              L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435");
     EXPECT_EQ(button.role, ROLE_SYSTEM_PUSHBUTTON);
     const Accessible field = ReadAccessible(form->Edit1);
     ASSERT_TRUE(field.found);

@@ -185,13 +185,12 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     // The whole explanation shows: its last line lies inside the memo, unscrolled, and the
     // screen has the memo's blue ink there.
     EXPECT_EQ(SendMessageW(form->Memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-    const LRESULT last =
-        SendMessageW(form->Memo, EM_POSFROMCHAR, WPARAM(memo.size() - 1), 0);
+    const LRESULT last = SendMessageW(form->Memo, EM_POSFROMCHAR, WPARAM(memo.size() - 1), 0);
     const int lastTop = short(HIWORD(last));
     TEXTMETRICW metrics{};
     dc = GetDC(form->Memo);
-    HGDIOBJ oldFont = SelectObject(
-        dc, reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)));
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, oldFont);
     ReleaseDC(form->Memo, dc);
@@ -200,8 +199,8 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     ASSERT_NE(last, -1) << "the last character has no place";
     EXPECT_GE(lastTop, 0);
     EXPECT_LE(lastTop + metrics.tmHeight, client.bottom)
-        << "the last line is cut off: it begins at " << lastTop << " in a memo "
-        << client.bottom << " high";
+        << "the last line is cut off: it begins at " << lastTop << " in a memo " << client.bottom
+        << " high";
     RECT band{0, std::max(0, lastTop), client.right,
               std::min<LONG>(client.bottom, lastTop + metrics.tmHeight)};
     MapWindowPoints(form->Memo, HWND_DESKTOP, reinterpret_cast<POINT*>(&band), 2);
@@ -479,8 +478,9 @@ TEST_F(DemonstratorWindowTest, TheFigureTellsAScreenReaderHowFarTheRunHasGone) {
     At(3142, [&] { midway = ReadAccessible(form->Handle()).description; });
     Start("0,5");
     ASSERT_TRUE(AwaitRunEnd());
-    EXPECT_EQ(midway, L"\u0418\u0434\u0451\u0442 "
-                      L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: 50 %");
+    EXPECT_EQ(midway,
+              L"\u0418\u0434\u0451\u0442 "
+              L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: 50 %");
 }
 
 // The desktop's error for a name it refuses, with Windows' rule's reason (the name isolated
@@ -546,8 +546,8 @@ TEST_F(DemonstratorWindowTest, ErrorsAreShownInTheApplicationsBoxAndTheProgramGo
         for (const wchar_t unit : box.text)
             if (unit != L'\n' && unit != L'\u2068' && unit != L'\u2069')
                 unwrapped += unit;
-        EXPECT_EQ(unwrapped, L"Cannot create file \"F_" + WideFromU16(text) +
-                                 L".bmp\". File name too long");
+        EXPECT_EQ(unwrapped,
+                  L"Cannot create file \"F_" + WideFromU16(text) + L".bmp\". File name too long");
         EXPECT_GE(std::count(box.text.begin(), box.text.end(), L'\n'), 2) << "not wrapped";
         RECT work{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);

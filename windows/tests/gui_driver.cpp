@@ -261,8 +261,8 @@ void MessageBoxCloser::Watch() {
             // (hand) icon.
             const HICON error = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
             for (const int id : {20, 1088}) {
-                const HICON shown = reinterpret_cast<HICON>(
-                    SendDlgItemMessageW(found.box, id, STM_GETICON, 0, 0));
+                const HICON shown =
+                    reinterpret_cast<HICON>(SendDlgItemMessageW(found.box, id, STM_GETICON, 0, 0));
                 box.errorIcon = box.errorIcon || (shown && shown == error);
             }
             {
@@ -284,7 +284,7 @@ Accessible ReadAccessible(HWND hwnd) {
     Accessible read;
     IAccessible* object = nullptr;
     const HRESULT got = AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, IID_IAccessible,
-                                          reinterpret_cast<void**>(&object));
+                                                   reinterpret_cast<void**>(&object));
     if (FAILED(got) || !object)
         return read;
     read.found = true;

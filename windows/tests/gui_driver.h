@@ -50,7 +50,7 @@ public:
     struct Box {
         std::wstring title;
         std::wstring text;
-        RECT frame{};   // on the screen
+        RECT frame{};  // on the screen
         HWND owner{};
         bool errorIcon = false;  // the system's error (hand) icon, not another
     };

@@ -193,7 +193,8 @@ TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse
         ASSERT_TRUE(WriteFileBytes(u"F_d.bmp\\inside", "kept"));
         const std::string text = ErrorText(Pattern(), u"F_d.bmp");
         EXPECT_EQ(text.rfind("Cannot create file \"\u2068F_d.bmp\u2069\". ", 0), 0u) << text;
-        EXPECT_GT(text.size(), std::string("Cannot create file \"\u2068F_d.bmp\u2069\". ").size()) << text;
+        EXPECT_GT(text.size(), std::string("Cannot create file \"\u2068F_d.bmp\u2069\". ").size())
+            << text;
         EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_d.bmp"});
         EXPECT_EQ(ReadFileBytes(u"F_d.bmp\\inside"), Bytes("kept"));
         DeleteFileW(L"F_d.bmp\\inside");
@@ -204,7 +205,8 @@ TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse
         ASSERT_TRUE(WriteFileBytes(u"F_r.bmp", "read-only"));
         ASSERT_TRUE(SetFileAttributesW(L"F_r.bmp", FILE_ATTRIBUTE_READONLY));
         const std::string text = ErrorText(Pattern(), u"F_r.bmp");
-        EXPECT_EQ(text, "Cannot create file \"\u2068F_r.bmp\u2069\". " + SystemErrorText(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(text, "Cannot create file \"\u2068F_r.bmp\u2069\". " +
+                            SystemErrorText(ERROR_ACCESS_DENIED));
         EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_r.bmp"});
         EXPECT_EQ(ReadFileBytes(u"F_r.bmp"), Bytes("read-only"));
     }
@@ -214,7 +216,8 @@ TEST(WindowsPictureFile, AFailedReplacementLeavesTheOldFileAsItWasAndNothingElse
         const std::u16string name = u"F_" + std::u16string(300, u'x') + u".bmp";
         const std::string text = ErrorText(Pattern(), name);
         EXPECT_EQ(text.rfind("Cannot create file \"\u2068F_xxx", 0), 0u) << text;
-        EXPECT_EQ(text, "Cannot create file \"\u2068" + Narrow(name) + "\u2069\". File name too long");
+        EXPECT_EQ(text,
+                  "Cannot create file \"\u2068" + Narrow(name) + "\u2069\". File name too long");
         EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{});
         // The longest name there is is written.
         const std::u16string longest = u"F_" + std::u16string(248, u'x') + u".bmp";
@@ -232,8 +235,9 @@ TEST(WindowsPictureFile, RefusesTheShortNameOfAnotherFile) {
     if (name == u"F_a long name.bmp")
         GTEST_SKIP() << "this file system makes no short names";
     const std::string text = ErrorText(Pattern(), name);
-    EXPECT_EQ(text, "Cannot create file \"\u2068" + Narrow(name) +
-                        "\u2069\". The name is the short name of another file, \"F_a long name.bmp\".");
+    EXPECT_EQ(text,
+              "Cannot create file \"\u2068" + Narrow(name) +
+                  "\u2069\". The name is the short name of another file, \"F_a long name.bmp\".");
     EXPECT_EQ(ReadFileBytes(u"F_a long name.bmp"), Bytes("another picture"));
     EXPECT_EQ(dir.Entries(), std::vector<std::u16string>{u"F_a long name.bmp"});
     // Its own name in another case is the same file's.
