@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "application.h"
+#include "framebuffer_view.h"
 #include "wayland_transfer.h"
 #include "window_loss.h"
 #include "xcb_transfer.h"
@@ -145,10 +146,10 @@ void TForm::Present() {
     if (!Exposed())
         return;
     StartPresenter();
-    surface_.MarkPresented(WindowSurface::Clock::now());
+    refresh_.MarkPresented(RefreshInterval::Clock::now());
     if (DropFailedPresenter()) {
         // What the presenter was given since it failed never reached the screen.
-        surface_.TakeDamage();
+        surface_.ForgetChanges();
         Count(QRegion(0, 0, ClientWidth(), ClientHeight()));
         repaint();
         return;
@@ -158,32 +159,28 @@ void TForm::Present() {
         return;
     }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
-    const QRegion damage = surface_.TakeDamage();
+    const QRegion damage = RegionOf(surface_.TakeChanges());
     if (damage.isEmpty())
         return;
     Count(damage);
     repaint(ToLogical(damage));
 }
 
-void TForm::PresentIfDue() {
-    if (!surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
-        return;
+bool TForm::PresentDue() {
+    if (!refresh_.Due(RefreshInterval::Clock::now(), screen()->refreshRate()))
+        return false;
     // A present still being taken up means the window system is behind: the changes wait for
     // the next frame rather than the run for the window system.
-    if (presenter_ && !presenter_->Ready())
-        return;
-    Present();
+    return !presenter_ || presenter_->Ready();
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    choices.triangleDrawn = [this] { PresentIfDue(); };
     PrependFrameDone(choices, [this] {
         if (frameObserver_)
             frameObserver_();
     });
     choices.busyWaitIterations = busyWaitIterations_;
-    RunFrameLoop(state, Canvas(), choices);
-    Present();
+    pacing_.Run(*this, state, Canvas(), choices);
 }
 
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
@@ -231,7 +228,7 @@ void TForm::paintEvent(QPaintEvent* event) {
         }
     }
     const qreal ratio = devicePixelRatioF();
-    const QImage framebuffer = surface_.Image();
+    const QImage framebuffer = ImageOf(surface_.Pixels());
     QPainter painter(this);
     // Draw in device pixels, so that the framebuffer is copied pixel for pixel.
     painter.scale(1 / ratio, 1 / ratio);
@@ -356,7 +353,7 @@ void TForm::RestoreBackground() {
     restorePending_ = false;
     TCanvas canvas(surface_.Pixels());
     PaintBackground(canvas);
-    surface_.ForgetDamage();
+    surface_.ForgetChanges();
     UpdateColorKeyMask();
     update();
 }
@@ -366,8 +363,9 @@ void TForm::UpdateColorKeyMask() {
         return;
     // MaskInColor marks the pixels of that colour as transparent in the bitmap, so the region
     // is the rest: what stays visible. The child controls are never see-through.
-    const QImage key = surface_.Image().createMaskFromColor(PixelBuffer::Encode(*transparentColor_),
-                                                            Qt::MaskInColor);
+    const QImage key =
+        ImageOf(surface_.Pixels())
+            .createMaskFromColor(PixelBuffer::Encode(*transparentColor_), Qt::MaskInColor);
     const QRegion visible = ToLogical(QRegion(QBitmap::fromImage(key))) + ChildrenArea();
     if (visible != mask())
         setMask(visible);
@@ -405,7 +403,7 @@ bool TForm::DropFailedPresenter() {
 }
 
 void TForm::PresentThroughPresenter() {
-    QRegion changed = surface_.TakeDamage();
+    QRegion changed = RegionOf(surface_.TakeChanges());
     if (presenter_->PaintsOverControls())
         changed -= ToDevice(ChildrenArea());
     SubmitToPresenter(changed);

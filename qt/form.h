@@ -3,9 +3,10 @@
 #include "canvas.h"
 #include "color.h"
 #include "frame_loop.h"
+#include "framebuffer.h"
 #include "presenter.h"
+#include "run_pacing.h"
 #include "run_window.h"
-#include "window_surface.h"
 
 #include <QRect>
 #include <QRegion>
@@ -28,7 +29,7 @@ enum class FormBorder { Sizeable, None };
 // own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
 // counts as one. Closing the window, or another client destroying it, ends the program once the
 // handler in progress has returned.
-class TForm : public QWidget, public RunWindow {
+class TForm : public QWidget, public RunWindow, private Presenting {
     Q_OBJECT
 
 public:
@@ -62,10 +63,12 @@ public:
     // loop. Does nothing until the window has been exposed (the window system would drop it).
     // Where the window system allows, a thread of the window's own does the transfer, so that
     // this only copies the changed tiles.
-    void Present();
-    // The same, but only once a display refresh interval has passed since the last present, and
-    // only if the previous present has been taken up.
-    void PresentIfDue();
+    void Present() override;
+    // The same, but only when one is due (see PresentDue).
+    void PresentIfDue() {
+        if (PresentDue())
+            Present();
+    }
 
     // Runs the frame loop on the window surface with this window's presentation: a present
     // whenever one is due right after a frame's blue triangle is drawn, and one at the end.
@@ -75,6 +78,8 @@ public:
     // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
     // call at the end of every frame, before the program's own end-of-frame work.
     const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
+    // The frames the runs on this window have completed.
+    long FramesDone() const { return pacing_.FramesDone(); }
     // What the window has handed to the window system so far: presents and device pixels.
     struct PresentCounts {
         long presents = 0;
@@ -110,6 +115,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Only once a display refresh interval has passed since the last present, and only if the
+    // previous present has been taken up.
+    bool PresentDue() override;
     void WatchForReexposure();
     void RestoreBackgroundIn(const QRegion& logical);
     void FollowDevicePixelRatio();
@@ -130,7 +138,9 @@ private:
     QRegion ChildrenArea() const;
 
     FormBorder border_;
-    WindowSurface surface_;
+    tamrin::Framebuffer surface_;
+    RefreshInterval refresh_;
+    RunPacing pacing_;
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;

@@ -112,11 +112,11 @@ void TForm::InvalidateBackground() {
 }
 
 void TForm::Present() {
-    lastPresent_ = std::chrono::steady_clock::now();
-    if (!hwnd_ || !damage_.Any())
+    refresh_.MarkPresented(RefreshInterval::Clock::now());
+    if (!hwnd_ || !surface_.Changed())
         return;
-    const std::vector<DirtyRect> rects = damage_.TakeRects();
-    const PixelGrid& pixels = pixels_;
+    const std::vector<DirtyRect> rects = surface_.TakeChanges();
+    const PixelGrid& pixels = surface_.Pixels();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = pixels.Width();
@@ -135,22 +135,17 @@ void TForm::Present() {
     GdiFlush();
 }
 
-void TForm::PresentIfDue() {
-    const auto now = std::chrono::steady_clock::now();
-    if (lastPresent_ && now - *lastPresent_ < std::chrono::duration<double>(1 / refreshRateHz_))
-        return;
-    Present();
+bool TForm::PresentDue() {
+    return refresh_.Due(RefreshInterval::Clock::now(), refreshRateHz_);
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    choices.triangleDrawn = [this] { PresentIfDue(); };
     PrependFrameDone(choices, [this] {
         if (frameObserver_)
             frameObserver_();
     });
     choices.busyWaitIterations = busyWaitIterations_;
-    RunFrameLoop(state, Canvas(), choices);
-    Present();
+    pacing_.Run(*this, state, Canvas(), choices);
 }
 
 void TForm::FinishCreation() {
@@ -239,15 +234,14 @@ void TForm::Paint() {
     else if (paintedOnce_)
         RestoreBackgroundIn(asked);
     paintedOnce_ = true;
-    damage_.MarkRect(int(asked.left), int(asked.top), int(asked.right), int(asked.bottom));
+    surface_.MarkChanged(int(asked.left), int(asked.top), int(asked.right), int(asked.bottom));
     Present();
 }
 
 void TForm::Resize(int width, int height) {
-    if (width == pixels_.Width() && height == pixels_.Height() && created_ && paintedOnce_)
+    if (width == surface_.Width() && height == surface_.Height() && created_ && paintedOnce_)
         return;
-    pixels_.Resize(width, height);
-    damage_.Reset(pixels_.Width(), pixels_.Height());
+    surface_.Resize(width, height);
     if (!created_)
         return;
     ClientResized(width, height);
@@ -267,26 +261,27 @@ void TForm::FollowDpi(int dpi, const RECT* suggested) {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    TCanvas canvas(pixels_);
+    TCanvas canvas(surface_.Pixels());
     PaintBackground(canvas);
-    damage_.MarkAll();
+    surface_.MarkAllChanged();
 }
 
 void TForm::RestoreBackgroundIn(const RECT& rect) {
-    const int left = std::clamp(int(rect.left), 0, pixels_.Width());
-    const int right = std::clamp(int(rect.right), left, pixels_.Width());
-    const int top = std::clamp(int(rect.top), 0, pixels_.Height());
-    const int bottom = std::clamp(int(rect.bottom), top, pixels_.Height());
+    const int left = std::clamp(int(rect.left), 0, surface_.Width());
+    const int right = std::clamp(int(rect.right), left, surface_.Width());
+    const int top = std::clamp(int(rect.top), 0, surface_.Height());
+    const int bottom = std::clamp(int(rect.bottom), top, surface_.Height());
     if (left == right || top == bottom)
         return;
-    PixelBuffer background(pixels_.Width(), pixels_.Height());
+    PixelBuffer background(surface_.Width(), surface_.Height());
     TCanvas canvas(background);
     PaintBackground(canvas);
     const PixelGrid& from = background;
+    PixelGrid& to = surface_.Pixels();
     for (int y = top; y < bottom; ++y)
-        std::memcpy(pixels_.Scanline(y) + left, from.Scanline(y) + left,
+        std::memcpy(to.Scanline(y) + left, from.Scanline(y) + left,
                     std::size_t(right - left) * sizeof(std::uint32_t));
-    damage_.MarkRect(left, top, right, bottom);
+    surface_.MarkChanged(left, top, right, bottom);
 }
 
 }  // namespace tamrin::windows

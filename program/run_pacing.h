@@ -1,0 +1,54 @@
+#pragma once
+
+#include "canvas.h"
+#include "frame_loop.h"
+
+#include <chrono>
+#include <optional>
+
+namespace tamrin {
+
+// How a front end puts a run's frames on the screen.
+class Presenting {
+public:
+    // Hands what changed on the window surface to the window system now.
+    virtual void Present() = 0;
+    // Whether a present now would be shown: the display shows no more than one picture a
+    // refresh, and a window system still taking up the last present is behind.
+    virtual bool PresentDue() = 0;
+
+protected:
+    ~Presenting() = default;
+};
+
+// The display's refresh interval kept by the clock, for a window system that says its refresh
+// rate but not when it shows a picture.
+class RefreshInterval {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // A present is due once a refresh interval has passed since the last one (or there has been
+    // none). A rate of 0 or less is a display that does not know its own: 60 Hz.
+    bool Due(Clock::time_point now, double refreshRateHz) const;
+    void MarkPresented(Clock::time_point now) { lastPresent_ = now; }
+
+private:
+    std::optional<Clock::time_point> lastPresent_;
+};
+
+// A window's runs: the frame loop on the window surface, with a present whenever one is due right
+// after a frame's blue triangle is drawn (before what choices.triangleDrawn adds), and one at the
+// end. choices says how the program's run differs (erasing, message handling, stopping).
+class RunPacing {
+public:
+    void Run(Presenting& presenting, RunState& state, TCanvas& surface, FrameLoopHooks choices);
+
+    // The frames every run on this window has completed so far, nested runs included; counted
+    // before the program's own end-of-frame work.
+    long FramesDone() const { return framesDone_; }
+
+private:
+    long framesDone_ = 0;
+};
+
+}  // namespace tamrin
