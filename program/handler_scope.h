@@ -1,0 +1,67 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+namespace tamrin {
+
+// What a front end does at the two moments its handlers' nesting decides.
+class HandlerHost {
+public:
+    // An exception escaped a handler: its text in the front end's error box. The program goes
+    // on afterwards.
+    virtual void ShowError(const char* text) = 0;
+    // A Terminate is carried out: the outermost handler has returned (or none was running).
+    // Called once.
+    virtual void EndProgram() = 0;
+
+protected:
+    ~HandlerHost() = default;
+};
+
+// The extent of a program's event handlers, nested ones included (a run hands messages to
+// handlers from inside its own): no exception unwinds out of a handler into the window system's
+// frames, and the program ends only once control is back where no handler runs, so that a run
+// in progress and every handler it was called from go on to their end first, error boxes
+// included.
+class HandlerNesting {
+public:
+    explicit HandlerNesting(HandlerHost& host) : host_(&host) {}
+
+    template <typename Handler>
+    void Run(Handler&& handler) {
+        ++depth_;
+        // The error box is shown inside the handler's extent: a handler its own message loop
+        // dispatches must not end the program under it.
+        try {
+            try {
+                std::forward<Handler>(handler)();
+            } catch (const std::exception& error) {
+                host_->ShowError(error.what());
+            } catch (...) {
+                host_->ShowError("Unknown error");
+            }
+        } catch (...) {
+            // The error box itself failed (out of memory): nothing is left to report it with.
+        }
+        --depth_;
+        EndIfTerminated();
+    }
+
+    // The program ends once no handler runs: now, if none does.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // True once the end has been carried out.
+    bool Ended() const { return ended_; }
+    int Depth() const { return depth_; }
+
+private:
+    void EndIfTerminated();
+
+    HandlerHost* host_;
+    int depth_ = 0;
+    bool terminated_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace tamrin
