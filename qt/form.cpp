@@ -1,10 +1,10 @@
 #include "form.h"
 
 #include "application.h"
+#include "device_scale.h"
+#include "exposure_watch.h"
 #include "framebuffer_view.h"
-#include "wayland_transfer.h"
 #include "window_loss.h"
-#include "xcb_transfer.h"
 
 #include "normal_frame_geometry.h"
 
@@ -19,7 +19,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace tamrin {
@@ -29,62 +28,6 @@ namespace {
 // Qt's raster engine shares out a copy of 96 rows or more among its thread pool; waking the
 // threads costs far more than copying the few tiles of a present, so bands stay below that.
 constexpr int kRowsPerCopy = 64;
-
-// Qt answers the window system's exposures of a window from its backing store, which keeps the
-// old picture. This hands them to the form first, but for the first one, which shows a window
-// that has lost nothing yet. A region exposed again while the window stays exposed comes as a
-// paint event of the window's handle; a window shown again after it was hidden (minimised,
-// unmapped) is exposed as a whole.
-class ExposureWatch : public QObject {
-public:
-    using Handler = std::function<void(const QRegion& logical)>;
-
-    ExposureWatch(QWidget& form, Handler reexposed)
-        : QObject(&form), form_(form), reexposed_(std::move(reexposed)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (!window)
-            return false;
-        if (event->type() == QEvent::Paint && exposedBefore_)
-            reexposed_(static_cast<QPaintEvent*>(event)->region());
-        if (event->type() == QEvent::Expose) {
-            // Still exposed: the same exposure's paint event came first.
-            const bool shownAgain = window->isExposed() && !exposed_;
-            if (shownAgain && exposedBefore_)
-                reexposed_(form_.rect());
-            exposed_ = window->isExposed();
-            exposedBefore_ = exposedBefore_ || exposed_;
-        }
-        return false;
-    }
-
-private:
-    QWidget& form_;
-    Handler reexposed_;
-    bool exposed_ = false;
-    bool exposedBefore_ = false;
-};
-
-enum class Scaling { Multiply, Divide };
-
-// The region in the other unit: every pixel there that holds part of one of its rectangles.
-QRegion ScaledOutward(const QRegion& region, qreal ratio, Scaling scaling) {
-    if (ratio == 1)
-        return region;
-    const auto scaled = [&](int coordinate) {
-        return scaling == Scaling::Multiply ? coordinate * ratio : coordinate / ratio;
-    };
-    QRegion result;
-    for (const QRect& rect : region) {
-        const int left = int(std::floor(scaled(rect.left())));
-        const int top = int(std::floor(scaled(rect.top())));
-        const int right = int(std::ceil(scaled(rect.right() + 1)));
-        const int bottom = int(std::ceil(scaled(rect.bottom() + 1)));
-        result += QRect(left, top, right - left, bottom - top);
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -184,8 +127,7 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
 }
 
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
-    presenterTried_ = true;
-    presenter_ = std::make_unique<Presenter>(std::move(transfer));
+    presenter_.UseForTesting(std::move(transfer));
 }
 
 bool TForm::event(QEvent* event) {
@@ -203,10 +145,8 @@ bool TForm::event(QEvent* event) {
     // A surface of the window system's that was hidden or moved to another screen may be gone
     // or have another scale: the next paint sets the transfer up anew.
     const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
-    if (hidden || event->type() == QEvent::ScreenChangeInternal) {
-        presenter_.reset();
-        presenterTried_ = false;
-    }
+    if (hidden || event->type() == QEvent::ScreenChangeInternal)
+        presenter_.Forget();
     return QWidget::event(event);
 }
 
@@ -270,17 +210,8 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::WatchForReexposure() {
-    // Only X11 throws away what a covered or unmapped window showed and asks for it again (a
-    // compositor there keeps it and asks for nothing). A Wayland compositor and the offscreen
-    // platform keep every window's buffer; their exposures only say that a window is shown.
-    QWindow* window = windowHandle();
-    if (!window || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return;
-    if (!exposureWatch_)
-        exposureWatch_ = new ExposureWatch(
-            *this, [this](const QRegion& logical) { RestoreBackgroundIn(logical); });
-    // Installing the same filter again only moves it to the front.
-    window->installEventFilter(exposureWatch_);
+    exposureWatch_ = ExposureWatch::Install(
+        *this, exposureWatch_, [this](const QRegion& logical) { RestoreBackgroundIn(logical); });
 }
 
 void TForm::RestoreBackgroundIn(const QRegion& logical) {
@@ -329,8 +260,7 @@ bool TForm::FollowScale() {
     if (ratio == surfaceRatio_)
         return false;
     surfaceRatio_ = ratio;
-    presenter_.reset();
-    presenterTried_ = false;
+    presenter_.Forget();
     return true;
 }
 
@@ -372,14 +302,6 @@ void TForm::UpdateColorKeyMask() {
 }
 
 void TForm::StartPresenter() {
-    if (presenterTried_ || !windowHandle() || !windowHandle()->handle())
-        return;
-    presenterTried_ = true;
-    std::unique_ptr<PixelTransfer> transfer = OpenXcbTransfer(*this);
-    if (!transfer)
-        transfer = OpenWaylandTransfer(*this, transparentColor_);
-    if (!transfer)
-        return;
     // From the presenter's thread: the window paints for itself from the next turn of the
     // event loop, or the next present, whichever comes first.
     auto failed = [this] {
@@ -391,15 +313,11 @@ void TForm::StartPresenter() {
             },
             Qt::QueuedConnection);
     };
-    presenter_ = std::make_unique<Presenter>(std::move(transfer), failed);
+    presenter_.Start(*this, transparentColor_, failed);
 }
 
 bool TForm::DropFailedPresenter() {
-    if (!presenter_ || !presenter_->Failed())
-        return false;
-    // Not tried again until the window's surface or scale changes.
-    presenter_.reset();
-    return true;
+    return presenter_.DropFailed();
 }
 
 void TForm::PresentThroughPresenter() {
@@ -441,16 +359,15 @@ bool TForm::Exposed() const {
 }
 
 int TForm::ToDevice(int logical) const {
-    // The window system rounds the same way when it sizes the window and its backing store.
-    return int(std::lround(logical * devicePixelRatioF()));
+    return tamrin::ToDevice(logical, devicePixelRatioF());
 }
 
 QRegion TForm::ToLogical(const QRegion& device) const {
-    return ScaledOutward(device, devicePixelRatioF(), Scaling::Divide);
+    return tamrin::ToLogical(device, devicePixelRatioF());
 }
 
 QRegion TForm::ToDevice(const QRegion& logical) const {
-    return ScaledOutward(logical, devicePixelRatioF(), Scaling::Multiply);
+    return tamrin::ToDevice(logical, devicePixelRatioF());
 }
 
 QRegion TForm::ChildrenArea() const {

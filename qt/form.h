@@ -5,6 +5,7 @@
 #include "frame_loop.h"
 #include "framebuffer.h"
 #include "presenter.h"
+#include "presenter_life.h"
 #include "run_pacing.h"
 #include "run_window.h"
 
@@ -17,6 +18,8 @@
 #include <optional>
 
 namespace tamrin {
+
+class ExposureWatch;
 
 enum class FormBorder { Sizeable, None };
 
@@ -97,7 +100,7 @@ public:
     // hidden.
     void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
     // Whether a thread of the window's own puts the presents on the screen.
-    bool PresentsFromItsOwnThreadForTesting() const { return presenter_ != nullptr; }
+    bool PresentsFromItsOwnThreadForTesting() const { return bool(presenter_); }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
@@ -144,14 +147,13 @@ private:
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;
-    QObject* exposureWatch_ = nullptr;
+    ExposureWatch* exposureWatch_ = nullptr;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
-    bool presenterTried_ = false;
     qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
     // Last, so that its thread ends before anything it uses goes.
-    std::unique_ptr<Presenter> presenter_;
+    PresenterLife presenter_;
 };
 
 }  // namespace tamrin
