@@ -122,7 +122,6 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         if (frameObserver_)
             frameObserver_();
     });
-    choices.busyWaitIterations = busyWaitIterations_;
     pacing_.Run(*this, state, Canvas(), choices);
 }
 

@@ -78,8 +78,8 @@ public:
     // choices says how the program's run differs (erasing, message handling, stopping).
     void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
-    // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
-    // call at the end of every frame, before the program's own end-of-frame work.
+    // For tests only: the framebuffer, and a call at the end of every frame, before the
+    // program's own end-of-frame work.
     const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
     // The frames the runs on this window have completed.
     long FramesDone() const { return pacing_.FramesDone(); }
@@ -101,7 +101,6 @@ public:
     void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
     // Whether a thread of the window's own puts the presents on the screen.
     bool PresentsFromItsOwnThreadForTesting() const { return bool(presenter_); }
-    void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
     }
@@ -148,7 +147,6 @@ private:
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     bool restorePending_ = false;
     ExposureWatch* exposureWatch_ = nullptr;
-    long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
     qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
