@@ -1,7 +1,7 @@
 #pragma once
 
-// What the C++ side asks of the page's script (tamrin_page.js), one function each. The script
-// owns the DOM; these only pass numbers, strings and pixels across.
+// What the C++ side asks of the page, through its worker's script (program_worker.js), one
+// function each. The page owns the DOM; these only pass numbers, strings and pixels across.
 
 #include <cstdint>
 #include <string>
@@ -11,13 +11,11 @@ namespace tamrin::web {
 // The page's messages, queued by its script in the order the user gave them.
 enum class MessageKind : int {
     None = 0,
-    FormKey = 1,
-    Button1Key = 2,
-    Edit1Key = 3,
-    Button1Click = 4,
-    Button2Click = 5,
-    Resize = 6,
-    Repaint = 7,
+#define TAMRIN_PAGE_MESSAGE(name, number) name = number,
+#define TAMRIN_PAGE_KEY(name, number)
+#include "page_messages.def"
+#undef TAMRIN_PAGE_MESSAGE
+#undef TAMRIN_PAGE_KEY
 };
 
 struct PageMessage {

@@ -1,28 +1,30 @@
-// The functions the page's script calls. Everything else the page does goes through its
-// message queue (page_bridge.h).
+// The functions the page's script calls, but for the opening of a program's window, which
+// demonstrator_main.cpp and compact_main.cpp each make. Everything else the page does goes
+// through its message queue (page_bridge.h).
 
-#include "page_window.h"
+#include "page_main.h"
 
 #include <emscripten.h>
 
-#include <memory>
-
 namespace {
 
-std::unique_ptr<tamrin::web::PageWindow> window;
+tamrin::web::TForm* window = nullptr;
 
 }  // namespace
 
-extern "C" {
+namespace tamrin::web {
 
-// Opens the program's window over the viewport: 0 Tamrin, 1 TamrinCompact, with the browser's
-// system colours as 0xRRGGBB.
-EMSCRIPTEN_KEEPALIVE void tamrin_open(int program, unsigned buttonFace, unsigned buttonText) {
-    const tamrin::SystemColors colors{
-        .clMenuBar = buttonFace, .clBtnFace = buttonFace, .clWindowText = buttonText};
-    window = std::make_unique<tamrin::web::PageWindow>(
-        program == 1 ? tamrin::web::Program::Compact : tamrin::web::Program::Demonstrator, colors);
+void OpenPageForm(TForm& form) {
+    window = &form;
 }
+
+SystemColors PageColors(unsigned buttonFace, unsigned buttonText) {
+    return {.clMenuBar = buttonFace, .clBtnFace = buttonFace, .clWindowText = buttonText};
+}
+
+}  // namespace tamrin::web
+
+extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void tamrin_dispatch() {
     window->DispatchMessages();

@@ -1,0 +1,169 @@
+// The page's controls and its viewport: where the controls stand, the viewport's size in the
+// framebuffer's device pixels, the controls' state as the program reads it, and the user's
+// keys and clicks as the program's messages.
+"use strict";
+
+const body = document.body;
+const program = body.className;
+const edit = document.getElementById("Edit1");
+const checkBox = document.querySelector("#CheckBox input");
+const windowBox = document.getElementById("Window");
+
+let device = null;  // the viewport, measured once the controls stand (measuredViewport)
+let sentControls = "";
+
+// Safari on iOS draws no canvas of more device pixels than this.
+const MaxCanvasPixels = 16777216;
+
+// The viewport's size in CSS pixels and in the device pixels of the window's framebuffer.
+function measuredViewport() {
+    const box = document.getElementById("viewport").getBoundingClientRect();
+    return framebufferFor(box.width, box.height, window.devicePixelRatio || 1);
+}
+
+// The framebuffer covers the viewport: its device pixels as the browser counts them where it
+// can (exact), at a lower ratio where a canvas could not hold them all.
+function framebufferFor(cssWidth, cssHeight, ratio, exact) {
+    let width = exact ? exact.width : Math.round(cssWidth * ratio);
+    let height = exact ? exact.height : Math.round(cssHeight * ratio);
+    if (width * height > MaxCanvasPixels) {
+        ratio *= Math.sqrt(MaxCanvasPixels / (width * height));
+        width = Math.floor(cssWidth * ratio);
+        height = Math.floor(cssHeight * ratio);
+    }
+    return { width, height, cssWidth, cssHeight, ratio, browserRatio: window.devicePixelRatio || 1 };
+}
+
+// The controls stand at the desktop's positions; where the viewport is smaller than they
+// reach, the window's layout is scaled down to fit, so that all of it shows without panning
+// (a phone's browser would otherwise widen its layout viewport to hold them).
+function layOutControls(viewport) {
+    let right = 1, bottom = 1;
+    for (const control of windowBox.querySelectorAll(":scope > .control:not(#Pictures)")) {
+        right = Math.max(right, control.offsetLeft + control.offsetWidth);
+        bottom = Math.max(bottom, control.offsetTop + control.offsetHeight);
+    }
+    const scale = Math.min(1, viewport.cssWidth / right, viewport.cssHeight / bottom);
+    windowBox.style.width = viewport.cssWidth / scale + "px";
+    windowBox.style.height = viewport.cssHeight / scale + "px";
+    windowBox.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
+}
+
+// The window follows the viewport, as a maximised window follows its screen.
+// Browser zoom may keep the device pixels and change only the CSS ones: the canvas is then
+// shown at its new CSS size, with no new framebuffer.
+function follow(next) {
+    layOutControls(next);
+    const resized = next.width !== device.width || next.height !== device.height;
+    device = next;
+    if (page.firstPresentMs !== null)
+        fitCanvas();
+    if (resized)
+        post({ kind: Kind.Resize });
+}
+
+// The viewport's size in device pixels, exactly where the browser can say it.
+function watchViewport() {
+    const observer = new ResizeObserver((entries) => {
+        const entry = entries[0];
+        const cssBox = entry.contentBoxSize && entry.contentBoxSize[0];
+        const deviceBox = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+        const measured = measuredViewport();
+        const cssWidth = cssBox ? cssBox.inlineSize : measured.cssWidth;
+        const cssHeight = cssBox ? cssBox.blockSize : measured.cssHeight;
+        // The browser's own count, unless it contradicts the ratio (an emulated one).
+        const ratio = window.devicePixelRatio || 1;
+        const agrees = (pixels, css) => Math.abs(pixels - css * ratio) <= 1;
+        const exact = deviceBox && agrees(deviceBox.inlineSize, cssWidth) &&
+                      agrees(deviceBox.blockSize, cssHeight)
+            ? { width: deviceBox.inlineSize, height: deviceBox.blockSize } : null;
+        follow(framebufferFor(cssWidth, cssHeight, ratio, exact));
+    });
+    try {
+        observer.observe(document.getElementById("viewport"), { box: "device-pixel-content-box" });
+    } catch (error) {
+        observer.observe(document.getElementById("viewport"));
+    }
+    watchRatio();
+}
+
+// A new devicePixelRatio alone (browser zoom, another screen) resizes no element: a query
+// for the present ratio says when it stops holding, and is made again for the new one.
+// Chromium's emulated ratios change no query's result: each display frame looks too.
+function watchRatio() {
+    const query = matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => {
+        watchRatio();
+        followRatio();
+    }, { once: true });
+}
+
+function followRatio() {
+    if (device && (window.devicePixelRatio || 1) !== device.browserRatio)
+        follow(measuredViewport());
+}
+
+// The controls and the viewport as the program reads them; a control that cannot be read
+// fails the program where it reads it.
+function controls() {
+    const now = { width: device.width, height: device.height };
+    try {
+        now.text = page.editText();
+        now.checked = page.eraseChecked();
+    } catch (error) {
+        now.failure = describe(error);
+    }
+    return now;
+}
+
+// The controls, noted as the program's copy of them.
+function mirrored() {
+    const now = controls();
+    sentControls = JSON.stringify(now);
+    return now;
+}
+
+// A change with no message of its own (a script's, or one no event announces).
+function mirrorControls() {
+    if (JSON.stringify(controls()) !== sentControls)
+        worker.postMessage({ command: "controls", controls: mirrored() });
+}
+
+// A system colour as the browser shows it, as 0xRRGGBB.
+function systemColor(property, keyword) {
+    const probe = document.createElement("div");
+    probe.style.setProperty(property, keyword);
+    body.append(probe);
+    const [red, green, blue] = getComputedStyle(probe).getPropertyValue(property).match(/\d+/g).map(Number);
+    probe.remove();
+    return (red << 16 | green << 8 | blue) >>> 0;
+}
+
+function isKey(event, name) {
+    return event.key === name && !event.isComposing;
+}
+
+function listen() {
+    if (checkBox)
+        checkBox.addEventListener("change", mirrorControls);
+    edit.addEventListener("input", mirrorControls);
+    document.getElementById("Button1").addEventListener("click", () => post({ kind: Kind.Button1Click }));
+    if (program !== "demonstrator")
+        return;  // the compact window has no key handlers and no exit button
+    document.getElementById("Button2").addEventListener("click", () => post({ kind: Kind.Button2Click }));
+    edit.addEventListener("keydown", (event) => {
+        if (isKey(event, "Enter"))
+            post({ kind: Kind.Edit1Key, key: Key.Enter });
+        else if (isKey(event, "Escape"))
+            post({ kind: Kind.Edit1Key, key: Key.Esc });
+    });
+    document.getElementById("Button1").addEventListener("keydown", (event) => {
+        if (isKey(event, "Escape"))
+            post({ kind: Kind.Button1Key, key: Key.Esc });
+    });
+    document.addEventListener("keydown", (event) => {
+        const focus = document.activeElement;
+        if (isKey(event, "Escape") && (focus === null || focus === body || focus === canvas))
+            post({ kind: Kind.FormKey, key: Key.Esc });
+    });
+}

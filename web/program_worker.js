@@ -1,0 +1,186 @@
+// The program's side, the worker's script: it keeps the page's messages and its controls' state
+// as the page last sent them, which the module reads as Module.page, and hands the page
+// everything it is to show. The page starts it after the module's function, TamrinModule.
+"use strict";
+
+const queue = [];
+let module = null;
+let dispatching = false;
+let refreshed = true;
+let ended = false;
+let controls = null;
+let taken = 0;  // the page's messages received
+let frames = 0;
+let watchFrames = false;
+let frameSeen = null;
+let errorClosed = null;
+let busyWaitIterations = null;
+let atFrameEnd = false;
+let failed = false;
+
+const send = (command, fields, transfer) =>
+    postMessage(Object.assign({ command }, fields), transfer || []);
+
+function readable() {
+    if (controls.failure !== undefined)
+        throw new Error(controls.failure);
+    return controls;
+}
+
+// Once the module has failed it is not called again; the page says so.
+function fail(error) {
+    if (failed)
+        return;
+    failed = true;
+    ended = true;
+    queue.length = 0;
+    send("failed", { message: String(error && error.message !== undefined ?
+                                     error.message : error) });
+}
+
+const page = {
+    takeMessage: () => queue.shift(),
+    postRepaint: () => queue.push({ kind: Kind.Repaint }),
+    editText: () => readable().text,
+    eraseChecked: () => readable().checked,
+    deviceWidth: () => controls.width,
+    deviceHeight: () => controls.height,
+    displayRefreshed: () => refreshed,
+    setCaption: (caption) => send("caption", { caption }),
+    setMemoText: (text) => send("memo", { text }),
+    putRects,
+    yieldToBrowser,
+    showError: (text) => new Promise((resolve) => {
+        errorClosed = resolve;
+        send("error", { text });
+    }),
+    offerPicture: (name, bytes) => send("picture", { name, bytes }, [bytes.buffer]),
+    programEnded: () => {
+        ended = true;
+        queue.length = 0;
+        send("ended");
+    },
+    // Whether the run is to wait for the page to see the frame (frameSeen).
+    frameEnded: () => {
+        ++frames;
+        return watchFrames;
+    },
+    frameSeen: async () => {
+        // Once the run's stack is put aside: the present needs none of it, and a deeply
+        // nested run has little to spare.
+        await null;
+        atFrameEnd = true;
+        module._tamrin_present_now();
+        atFrameEnd = false;
+        send("frame", { frames });
+        await new Promise((resolve) => { frameSeen = resolve; });
+    },
+};
+
+// The rectangles' pixels packed one after another, handed over rather than copied.
+function putRects(rects, rgba, width, height) {
+    const boxes = Int32Array.from(rects);
+    let size = 0;
+    for (let i = 0; i < boxes.length; i += 4)
+        size += boxes[i + 2] * boxes[i + 3] * 4;
+    const pixels = new Uint8ClampedArray(size);
+    const heap = module.HEAPU8;
+    let at = 0;
+    for (let i = 0; i < boxes.length; i += 4) {
+        const x = boxes[i], y = boxes[i + 1], rowBytes = boxes[i + 2] * 4;
+        for (let row = y; row < y + boxes[i + 3]; ++row, at += rowBytes) {
+            const from = rgba + (row * width + x) * 4;
+            pixels.set(heap.subarray(from, from + rowBytes), at);
+        }
+    }
+    if (!atFrameEnd)
+        refreshed = false;
+    send("present", { rects: boxes, pixels, width, height, atFrameEnd },
+         [boxes.buffer, pixels.buffer]);
+}
+
+// One task's turn for the worker: the page's messages are taken meanwhile.
+const channel = new MessageChannel();
+let wake = null;
+channel.port1.onmessage = () => { const resume = wake; wake = null; resume(); };
+function yieldToBrowser() {
+    return new Promise((resolve) => {
+        wake = resolve;
+        channel.port2.postMessage(0);
+    });
+}
+
+function receive(message) {
+    ++taken;
+    if (!ended)
+        queue.push(message);
+    dispatch();
+}
+
+// While a handler runs, it takes the messages itself, once a frame; otherwise they are
+// handled in order, in a task of their own.
+function dispatch() {
+    if (dispatching || !module || failed)
+        return;
+    if (queue.length === 0) {
+        reportIdle();
+        return;
+    }
+    dispatching = true;
+    setTimeout(() => {
+        Promise.resolve()
+            .then(() => module.ccall("tamrin_dispatch", null, [], [], { async: true }))
+            .then(() => {
+                dispatching = false;
+                dispatch();
+            }, fail);
+    }, 0);
+}
+
+// Everything presented and every message handled.
+function reportIdle() {
+    if (!ended)
+        module._tamrin_present_now();
+    send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
+}
+
+// A failure outside the module's own calls (the browser's call stack full while a run is
+// resumed, say) leaves the module as lost as one inside them.
+addEventListener("unhandledrejection", (event) => {
+    event.preventDefault();
+    fail(event.reason);
+});
+
+// Compiled as soon as the worker starts, opened once the page says how.
+const compiled = TamrinModule({ page, onAbort: fail });
+function open(request) {
+    compiled.then((instance) => {
+        module = instance;
+        if (busyWaitIterations !== null)
+            module._tamrin_set_busy_wait_iterations(busyWaitIterations);
+        module["_tamrin_open_" + request.program](request.buttonFace, request.buttonText);
+        dispatch();
+    }).catch(fail);
+}
+
+onmessage = ({ data }) => {
+    if (data.controls)
+        controls = data.controls;
+    switch (data.command) {
+    case "open": open(data); break;
+    case "message": receive(data.message); break;
+    case "refreshed": refreshed = true; break;
+    case "errorClosed": errorClosed(); break;
+    case "frameSeen":
+        for (const message of data.messages)
+            receive(message);
+        frameSeen();
+        break;
+    case "watchFrames": watchFrames = data.on; break;
+    case "busyWaitIterations":
+        busyWaitIterations = data.iterations;
+        if (module)
+            module._tamrin_set_busy_wait_iterations(data.iterations);
+        break;
+    }
+};
