@@ -5,28 +5,21 @@
 
 namespace tamrin {
 
-// What a front end does at the two moments its handlers' nesting decides.
-class HandlerHost {
-public:
-    // An exception escaped a handler: its text in the front end's error box. The program goes
-    // on afterwards.
-    virtual void ShowError(const char* text) = 0;
-    // A Terminate is carried out: the outermost handler has returned (or none was running).
-    // Called once.
-    virtual void EndProgram() = 0;
-
-protected:
-    ~HandlerHost() = default;
-};
-
 // The extent of a program's event handlers, nested ones included (a run hands messages to
 // handlers from inside its own): no exception unwinds out of a handler into the window system's
 // frames, and the program ends only once control is back where no handler runs, so that a run
 // in progress and every handler it was called from go on to their end first, error boxes
 // included.
+//
+// Host is the front end, which does what the nesting decides:
+//   void ShowError(const char* text);  an exception escaped a handler: its text in the front
+//                                      end's error box; the program goes on afterwards.
+//   void EndProgram();                 a Terminate is carried out (once): the outermost
+//                                      handler has returned, or none was running.
+template <typename Host>
 class HandlerNesting {
 public:
-    explicit HandlerNesting(HandlerHost& host) : host_(&host) {}
+    explicit HandlerNesting(Host& host) : host_(&host) {}
 
     template <typename Handler>
     void Run(Handler&& handler) {
@@ -49,16 +42,24 @@ public:
     }
 
     // The program ends once no handler runs: now, if none does.
-    void Terminate();
+    void Terminate() {
+        terminated_ = true;
+        EndIfTerminated();
+    }
     bool Terminated() const { return terminated_; }
     // True once the end has been carried out.
     bool Ended() const { return ended_; }
     int Depth() const { return depth_; }
 
 private:
-    void EndIfTerminated();
+    void EndIfTerminated() {
+        if (!terminated_ || ended_ || depth_ > 0)
+            return;
+        ended_ = true;
+        host_->EndProgram();
+    }
 
-    HandlerHost* host_;
+    Host* host_;
     int depth_ = 0;
     bool terminated_ = false;
     bool ended_ = false;

@@ -1,7 +1,5 @@
 #include "run_pacing.h"
 
-#include <utility>
-
 namespace tamrin {
 
 namespace {
@@ -15,19 +13,6 @@ bool RefreshInterval::Due(Clock::time_point now, double refreshRateHz) const {
         return true;
     const double rate = refreshRateHz > 0 ? refreshRateHz : kFallbackRefreshRateHz;
     return now - *lastPresent_ >= std::chrono::duration<double>(1.0 / rate);
-}
-
-void RunPacing::Run(Presenting& presenting, RunState& state, TCanvas& surface,
-                    FrameLoopHooks choices) {
-    choices.triangleDrawn = [&presenting, then = std::move(choices.triangleDrawn)] {
-        if (presenting.PresentDue())
-            presenting.Present();
-        if (then)
-            then();
-    };
-    PrependFrameDone(choices, [this] { ++framesDone_; });
-    RunFrameLoop(state, surface, choices);
-    presenting.Present();
 }
 
 }  // namespace tamrin

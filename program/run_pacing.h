@@ -5,21 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace tamrin {
-
-// How a front end puts a run's frames on the screen.
-class Presenting {
-public:
-    // Hands what changed on the window surface to the window system now.
-    virtual void Present() = 0;
-    // Whether a present now would be shown: the display shows no more than one picture a
-    // refresh, and a window system still taking up the last present is behind.
-    virtual bool PresentDue() = 0;
-
-protected:
-    ~Presenting() = default;
-};
 
 // The display's refresh interval kept by the clock, for a window system that says its refresh
 // rate but not when it shows a picture.
@@ -37,11 +25,37 @@ private:
 };
 
 // A window's runs: the frame loop on the window surface, with a present whenever one is due right
-// after a frame's blue triangle is drawn (before what choices.triangleDrawn adds), and one at the
-// end. choices says how the program's run differs (erasing, message handling, stopping).
+// after a frame's blue triangle is drawn, and one at the end. choices says how the program's run
+// differs (erasing, message handling, stopping); the run takes its hooks over.
+//
+// Front is the front end's window, which says how it presents (RunPacing may be its friend):
+//   void Present();      hands what changed on the window surface to the window system now;
+//   bool PresentDue();   whether a present now would be shown: the display shows no more than
+//                        one picture a refresh, and a window system still taking up the last
+//                        present is behind;
+// and, where the front end has something to do then,
+//   void TriangleShown();  after the chance to present a frame's blue triangle, before its pause;
+//   void FrameDone();      at the end of every frame, before the program's own end-of-frame work.
 class RunPacing {
 public:
-    void Run(Presenting& presenting, RunState& state, TCanvas& surface, FrameLoopHooks choices);
+    template <typename Front>
+    void Run(Front& front, RunState& state, TCanvas& surface, FrameLoopHooks& choices) {
+        choices.triangleDrawn = [&front] {
+            if (front.PresentDue())
+                front.Present();
+            if constexpr (requires { front.TriangleShown(); })
+                front.TriangleShown();
+        };
+        choices.frameDone = [this, &front, programsOwn = std::move(choices.frameDone)] {
+            ++framesDone_;
+            if constexpr (requires { front.FrameDone(); })
+                front.FrameDone();
+            if (programsOwn)
+                programsOwn();
+        };
+        RunFrameLoop(state, surface, choices);
+        front.Present();
+    }
 
     // The frames every run on this window has completed so far, nested runs included; counted
     // before the program's own end-of-frame work.

@@ -49,7 +49,7 @@ void TApplication::ProcessMessages() {
 
 void TApplication::ClearTerminatedForTesting() {
     assert(!looping_ && nesting_.Depth() == 0);
-    nesting_ = HandlerNesting(*this);
+    nesting_ = HandlerNesting<TApplication>(*this);
 }
 
 void TApplication::EndProgram() {

@@ -18,7 +18,7 @@
 
 namespace tamrin {
 
-class TApplication : private HandlerHost {
+class TApplication {
 public:
     // Exactly one per process; it must outlive every form. Where no display can be opened, it
     // says so on standard error and ends the process with status 1.
@@ -68,12 +68,13 @@ public:
     std::function<void(const std::exception&)> OnException;
 
 private:
-    void ShowError(const char* text) override;
-    void EndProgram() override;
+    friend class HandlerNesting<TApplication>;
+    void ShowError(const char* text);
+    void EndProgram();
 
     std::unique_ptr<QApplication> qt_;
     QString title_;
-    HandlerNesting nesting_{*this};
+    HandlerNesting<TApplication> nesting_{*this};
     bool looping_ = false;                       // Run's message loop is running
     std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before qt_
 };

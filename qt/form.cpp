@@ -118,10 +118,6 @@ bool TForm::PresentDue() {
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    PrependFrameDone(choices, [this] {
-        if (frameObserver_)
-            frameObserver_();
-    });
     pacing_.Run(*this, state, Canvas(), choices);
 }
 
@@ -280,8 +276,8 @@ void TForm::CoverScreenIfMaximizingWasIgnored() {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    TCanvas canvas(surface_.Pixels());
-    PaintBackground(canvas);
+    surface_.PaintAfresh([this](TCanvas& canvas) { PaintBackground(canvas); });
+    // Qt repaints all of it from the framebuffer: nothing is left for a present.
     surface_.ForgetChanges();
     UpdateColorKeyMask();
     update();

@@ -32,7 +32,7 @@ enum class FormBorder { Sizeable, None };
 // own reasons (a control's blinking text cursor) carries what was drawn since the last present, and
 // counts as one. Closing the window, or another client destroying it, ends the program once the
 // handler in progress has returned.
-class TForm : public QWidget, public RunWindow, private Presenting {
+class TForm : public QWidget, public RunWindow {
     Q_OBJECT
 
 public:
@@ -66,7 +66,7 @@ public:
     // loop. Does nothing until the window has been exposed (the window system would drop it).
     // Where the window system allows, a thread of the window's own does the transfer, so that
     // this only copies the changed tiles.
-    void Present() override;
+    void Present();
     // The same, but only when one is due (see PresentDue).
     void PresentIfDue() {
         if (PresentDue())
@@ -117,9 +117,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class RunPacing;
     // Only once a display refresh interval has passed since the last present, and only if the
     // previous present has been taken up.
-    bool PresentDue() override;
+    bool PresentDue();
+    void FrameDone() {
+        if (frameObserver_)
+            frameObserver_();
+    }
     void WatchForReexposure();
     void RestoreBackgroundIn(const QRegion& logical);
     void FollowDevicePixelRatio();

@@ -23,11 +23,18 @@ public:
     int Width() const { return pixels_.Width(); }
     int Height() const { return pixels_.Height(); }
 
-    // For what was drawn without the canvas: the whole surface, or a rectangle of it (right and
-    // bottom exclusive, clipped).
-    void MarkAllChanged() { damage_.MarkAll(); }
+    // For what was drawn without the canvas: a rectangle of the surface (right and bottom
+    // exclusive, clipped).
     void MarkChanged(int left, int top, int right, int bottom) {
         damage_.MarkRect(left, top, right, bottom);
+    }
+    // The whole surface painted afresh by paint(TCanvas&), on a canvas of its own so that the
+    // surface's canvas keeps its pen and brush settings; all of it counts as changed.
+    template <typename Paint>
+    void PaintAfresh(Paint&& paint) {
+        TCanvas canvas(pixels_);
+        paint(canvas);
+        damage_.MarkAll();
     }
     bool Changed() const { return damage_.Any(); }
     // The changed tiles as rectangles: row by row, left to right, one tile row tall and never

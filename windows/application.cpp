@@ -36,7 +36,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::ResetForTesting() {
-    nesting_ = HandlerNesting(*this);
+    nesting_ = HandlerNesting<TApplication>(*this);
     quitReceived_ = false;
     mainWindow_ = nullptr;
 }

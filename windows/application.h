@@ -10,7 +10,7 @@
 
 namespace tamrin::windows {
 
-class TApplication : private HandlerHost {
+class TApplication {
 public:
     // The caption of the application's message boxes.
     const std::string& Title() const { return title_; }
@@ -43,12 +43,13 @@ public:
     void ResetForTesting();
 
 private:
-    void ShowError(const char* text) override;
-    void EndProgram() override;
+    friend class HandlerNesting<TApplication>;
+    void ShowError(const char* text);
+    void EndProgram();
 
     std::string title_;
     void* mainWindow_ = nullptr;
-    HandlerNesting nesting_{*this};
+    HandlerNesting<TApplication> nesting_{*this};
     bool quitReceived_ = false;  // a WM_QUIT that a handler's message pump took
 };
 

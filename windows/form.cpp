@@ -140,10 +140,6 @@ bool TForm::PresentDue() {
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    PrependFrameDone(choices, [this] {
-        if (frameObserver_)
-            frameObserver_();
-    });
     choices.busyWaitIterations = busyWaitIterations_;
     pacing_.Run(*this, state, Canvas(), choices);
 }
@@ -261,9 +257,7 @@ void TForm::FollowDpi(int dpi, const RECT* suggested) {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    TCanvas canvas(surface_.Pixels());
-    PaintBackground(canvas);
-    surface_.MarkAllChanged();
+    surface_.PaintAfresh([this](TCanvas& canvas) { PaintBackground(canvas); });
 }
 
 void TForm::RestoreBackgroundIn(const RECT& rect) {

@@ -23,7 +23,7 @@ enum class FormBorder { Sizeable, None };
 // background is invalidated, when the window is resized, and where Windows asks for a region
 // again (after it was covered), the background comes back there and what was drawn is gone.
 // Positions are given at 96 dpi and scaled to the window's DPI, which follows the monitor.
-class TForm : public RunWindow, private Presenting {
+class TForm : public RunWindow {
 public:
     explicit TForm(FormBorder border);
     virtual ~TForm();
@@ -57,7 +57,7 @@ public:
     // The background comes back at the next turn of the message loop.
     void InvalidateBackground();
     // Hands what changed on the surface to the window now.
-    void Present() override;
+    void Present();
 
     // For tests: the framebuffer, fewer busy-wait iterations than the programs use, and a call
     // at the end of every frame, before the program's own end-of-frame work.
@@ -93,8 +93,13 @@ protected:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    friend class tamrin::RunPacing;
     // Only once a display refresh interval has passed since the last present.
-    bool PresentDue() override;
+    bool PresentDue();
+    void FrameDone() {
+        if (frameObserver_)
+            frameObserver_();
+    }
     void Paint();
     void Resize(int width, int height);
     void FollowDpi(int dpi, const RECT* suggested);

@@ -10,21 +10,21 @@ namespace tamrin {
 namespace {
 
 // A front end that writes down its error boxes and its end, each with the depth it came at.
-class LoggingHost : public HandlerHost {
+class LoggingHost {
 public:
     std::vector<std::string> log;
-    HandlerNesting* nesting = nullptr;
+    HandlerNesting<LoggingHost>* nesting = nullptr;
 
-    void ShowError(const char* text) override {
+    void ShowError(const char* text) {
         log.push_back("box " + std::string(text) + " at " + std::to_string(nesting->Depth()));
     }
-    void EndProgram() override { log.push_back("end at " + std::to_string(nesting->Depth())); }
+    void EndProgram() { log.push_back("end at " + std::to_string(nesting->Depth())); }
 };
 
 class HandlerNestingTest : public testing::Test {
 protected:
     LoggingHost host;
-    HandlerNesting nesting{host};
+    HandlerNesting<LoggingHost> nesting{host};
 
     void SetUp() override { host.nesting = &nesting; }
 };

@@ -28,14 +28,25 @@ TEST(RefreshInterval, APresentIsDueOnceARefreshIntervalHasPassed) {
 
 // A window system that takes a present at every other triangle, and writes down in what order
 // the run's steps come.
-class LoggingPresenting : public Presenting {
+class LoggingFront {
 public:
     std::vector<std::string>& log;
+    RunPacing& pacing;
     int asked = 0;
 
-    explicit LoggingPresenting(std::vector<std::string>& log) : log(log) {}
-    void Present() override { log.push_back("present"); }
-    bool PresentDue() override { return asked++ % 2 == 0; }
+    LoggingFront(std::vector<std::string>& log, RunPacing& pacing) : log(log), pacing(pacing) {}
+    void Present() { log.push_back("present"); }
+    bool PresentDue() { return asked++ % 2 == 0; }
+    void TriangleShown() { log.push_back("triangle"); }
+    void FrameDone() { log.push_back("frame done " + std::to_string(pacing.FramesDone())); }
+};
+
+// One with nothing to do but present.
+class PlainFront {
+public:
+    int presents = 0;
+    void Present() { ++presents; }
+    bool PresentDue() { return false; }
 };
 
 class RunPacingTest : public ::testing::Test {
@@ -45,8 +56,8 @@ protected:
     RunState state;
     FrameLoopHooks choices;
     std::vector<std::string> log;
-    LoggingPresenting presenting{log};
     RunPacing pacing;
+    LoggingFront presenting{log, pacing};
 
     void SetUp() override {
         state.h = 0.5;
@@ -54,7 +65,6 @@ protected:
         canvas.Brush.Style = bsClear;
         choices.busyWaitIterations = 0;
         choices.stopPolicy = StopPolicy::OnRequest;
-        choices.triangleDrawn = [this] { log.push_back("triangle"); };
         choices.frameDone = [this] {
             log.push_back("frame " + std::to_string(pacing.FramesDone()));
             state.StopRequested = pacing.FramesDone() == 3;
@@ -64,22 +74,24 @@ protected:
 
 TEST_F(RunPacingTest, PresentsWhenDueAfterEachTriangleAndOnceAtTheEnd) {
     pacing.Run(presenting, state, canvas, choices);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"present", "triangle", "frame 1", "triangle", "frame 2",
-                                        "present", "triangle", "frame 3", "present"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"present", "triangle", "frame done 1", "frame 1",
+                                             "triangle", "frame done 2", "frame 2", "present",
+                                             "triangle", "frame done 3", "frame 3", "present"}));
     EXPECT_EQ(presenting.asked, 3) << "asked once a frame";
 }
 
 TEST_F(RunPacingTest, CountsTheFramesOfEveryRunOnTheWindow) {
     pacing.Run(presenting, state, canvas, choices);
     EXPECT_EQ(pacing.FramesDone(), 3);
-    // A second run on the same window, and one without hooks of its own, go on counting.
+    // A second run on the same window, through a front end without hooks of its own, goes on
+    // counting.
     state.t = 0;
     state.StopRequested = false;
     choices.frameDone = [this] { state.StopRequested = pacing.FramesDone() == 5; };
-    choices.triangleDrawn = nullptr;
-    pacing.Run(presenting, state, canvas, choices);
+    PlainFront plain;
+    pacing.Run(plain, state, canvas, choices);
     EXPECT_EQ(pacing.FramesDone(), 5);
+    EXPECT_EQ(plain.presents, 1) << "none due: only the one at the end";
 }
 
 }  // namespace

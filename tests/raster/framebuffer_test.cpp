@@ -83,11 +83,24 @@ TEST(Framebuffer, WhatWasDrawnWithoutTheCanvasIsMarkedByHand) {
     EXPECT_EQ(surface.TakeChanges(), (Rects{{32, 0, 64, 32}}));
     surface.MarkChanged(-5, 60, 500, 500);  // clipped to the surface
     EXPECT_EQ(surface.TakeChanges(), (Rects{{0, 32, 100, 32}, {0, 64, 100, 6}}));
-    surface.MarkAllChanged();
-    EXPECT_EQ(surface.TakeChanges(), (Rects{{0, 0, 100, 32}, {0, 32, 100, 32}, {0, 64, 100, 6}}));
-    surface.MarkAllChanged();
+    surface.MarkChanged(0, 0, 100, 70);
+    ASSERT_TRUE(surface.Changed());
     surface.ForgetChanges();
     EXPECT_FALSE(surface.Changed());
+    EXPECT_EQ(surface.TakeChanges(), Rects{});
+}
+
+TEST(Framebuffer, PaintedAfreshAllOfItChangesAndTheCanvasKeepsItsSettings) {
+    Framebuffer surface;
+    surface.Resize(100, 70);
+    surface.Canvas().Pen.Color = clRed;
+    surface.PaintAfresh([](TCanvas& canvas) {
+        canvas.Pen.Color = clBlue;  // a painting with settings of its own
+        canvas.Buffer().Fill(clGreen);
+    });
+    EXPECT_EQ(surface.Pixels().Pixel(99, 69), clGreen);
+    EXPECT_EQ(surface.Canvas().Pen.Color, clRed);
+    EXPECT_EQ(surface.TakeChanges(), (Rects{{0, 0, 100, 32}, {0, 32, 100, 32}, {0, 64, 100, 6}}));
     EXPECT_EQ(surface.TakeChanges(), Rects{});
 }
 
