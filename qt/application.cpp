@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include <cassert>
+#include <stdexcept>
 
 namespace tamrin {
 
@@ -32,7 +33,7 @@ TApplication& Application() {
 }
 
 int TApplication::Run() {
-    if (terminated_)
+    if (Terminated())
         return 0;
     if (!forms_.empty())
         forms_.front()->ShowMaximized();
@@ -46,43 +47,25 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    EndLoopIfTerminated();
-}
-
 void TApplication::ClearTerminatedForTesting() {
-    assert(!looping_ && handlerDepth_ == 0);
-    terminated_ = false;
+    assert(!looping_ && nesting_.Depth() == 0);
+    nesting_ = HandlerNesting<TApplication>(*this);
 }
 
-TApplication::HandlerScope::HandlerScope() {
-    ++Application().handlerDepth_;
-}
-
-TApplication::HandlerScope::~HandlerScope() {
-    --Application().handlerDepth_;
-    Application().EndLoopIfTerminated();
-}
-
-void TApplication::EndLoopIfTerminated() {
+void TApplication::EndProgram() {
     // Only once control is back in the message loop: told to exit, Qt ends every event loop and
     // returns at once from any started later, so a handler's error box would never be shown.
-    if (terminated_ && looping_ && handlerDepth_ == 0)
+    if (looping_)
         QCoreApplication::exit(0);
 }
 
-void TApplication::HandleException(const std::exception& error) {
-    if (OnException)
-        OnException(error);
-    else
-        ShowException(error);
-}
-
-void TApplication::ShowException(const std::exception& error) {
+void TApplication::ShowError(const char* text) {
+    if (OnException) {
+        OnException(std::runtime_error(text));
+        return;
+    }
     QWidget* owner = forms_.empty() ? nullptr : forms_.front().get();
-    QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(error.what()), QMessageBox::Ok,
-                    owner);
+    QMessageBox box(QMessageBox::Critical, title_, QString::fromUtf8(text), QMessageBox::Ok, owner);
     // The errors' texts are English, whatever the window speaks.
     box.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     box.exec();

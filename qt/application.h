@@ -4,6 +4,7 @@
 // forms, runs the message loop and reports errors that escape an event handler.
 
 #include "form.h"
+#include "handler_scope.h"
 
 #include <QApplication>
 #include <QString>
@@ -48,53 +49,43 @@ public:
 
     // The message loop ends once control is back in it: a handler that is running, and every
     // handler it was called from, go on to their end first, message boxes included.
-    void Terminate();
-    bool Terminated() const { return terminated_; }
+    void Terminate() { nesting_.Terminate(); }
+    bool Terminated() const { return nesting_.Terminated(); }
     // Undoes Terminate once Run has returned, so that tests sharing one process each find the
     // application as a program's start does.
     void ClearTerminatedForTesting();
 
-    // Marks an event handler's extent (see RunHandler); the outermost one to end carries out a
-    // Terminate asked for meanwhile.
-    class HandlerScope {
-    public:
-        HandlerScope();
-        ~HandlerScope();
-        HandlerScope(const HandlerScope&) = delete;
-        HandlerScope& operator=(const HandlerScope&) = delete;
-    };
+    // Runs an event handler so that an exception escaping it reaches the error handler instead of
+    // unwinding through Qt's event delivery; the outermost one to end carries out a Terminate
+    // asked for meanwhile.
+    template <typename Handler>
+    void RunHandler(Handler&& handler) {
+        nesting_.Run(std::forward<Handler>(handler));
+    }
 
-    // An exception that escaped an event handler. By default a message box with its text,
+    // The text of an exception that escaped an event handler. By default a message box with it,
     // after which the program goes on; assign OnException to handle it otherwise.
-    void HandleException(const std::exception& error);
     std::function<void(const std::exception&)> OnException;
 
 private:
-    void ShowException(const std::exception& error);
-    void EndLoopIfTerminated();
+    friend class HandlerNesting<TApplication>;
+    void ShowError(const char* text);
+    void EndProgram();
 
     std::unique_ptr<QApplication> qt_;
     QString title_;
-    bool terminated_ = false;
+    HandlerNesting<TApplication> nesting_{*this};
     bool looping_ = false;                       // Run's message loop is running
-    int handlerDepth_ = 0;                       // handlers in progress, nested ones included
     std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before qt_
 };
 
 // The one application object of the process.
 TApplication& Application();
 
-// Runs an event handler so that an exception escaping it reaches the application's error
-// handler instead of unwinding through Qt's event delivery.
+// Runs an event handler through the application (see TApplication::RunHandler).
 template <typename Handler>
 void RunHandler(Handler&& handler) {
-    // Around the error handler too: a message box it shows must not be cut short.
-    const TApplication::HandlerScope scope;
-    try {
-        std::forward<Handler>(handler)();
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
-    }
+    Application().RunHandler(std::forward<Handler>(handler));
 }
 
 }  // namespace tamrin

@@ -2,10 +2,11 @@
 
 #include "accessible_texts.h"
 #include "application.h"
+#include "device_scale.h"
+#include "exposure_watch.h"
 #include "figure_accessible.h"
-#include "wayland_transfer.h"
+#include "framebuffer_view.h"
 #include "window_loss.h"
-#include "xcb_transfer.h"
 
 #include "normal_frame_geometry.h"
 
@@ -21,7 +22,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -37,62 +37,6 @@ constexpr int kRowsPerCopy = 64;
 // How often a window manager that answers "not maximised" is asked again: enough for one that
 // missed the first request, and no endless argument with one that will not maximise.
 constexpr int kMaximizeRequests = 3;
-
-// Qt answers the window system's exposures of a window from its backing store, which keeps the
-// old picture. This hands them to the form first, but for the first one, which shows a window
-// that has lost nothing yet. A region exposed again while the window stays exposed comes as a
-// paint event of the window's handle; a window shown again after it was hidden (minimised,
-// unmapped) is exposed as a whole.
-class ExposureWatch : public QObject {
-public:
-    using Handler = std::function<void(const QRegion& logical)>;
-
-    ExposureWatch(QWidget& form, Handler reexposed)
-        : QObject(&form), form_(form), reexposed_(std::move(reexposed)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (!window)
-            return false;
-        if (event->type() == QEvent::Paint && exposedBefore_)
-            reexposed_(static_cast<QPaintEvent*>(event)->region());
-        if (event->type() == QEvent::Expose) {
-            // Still exposed: the same exposure's paint event came first.
-            const bool shownAgain = window->isExposed() && !exposed_;
-            if (shownAgain && exposedBefore_)
-                reexposed_(form_.rect());
-            exposed_ = window->isExposed();
-            exposedBefore_ = exposedBefore_ || exposed_;
-        }
-        return false;
-    }
-
-private:
-    QWidget& form_;
-    Handler reexposed_;
-    bool exposed_ = false;
-    bool exposedBefore_ = false;
-};
-
-enum class Scaling { Multiply, Divide };
-
-// The region in the other unit: every pixel there that holds part of one of its rectangles.
-QRegion ScaledOutward(const QRegion& region, qreal ratio, Scaling scaling) {
-    if (ratio == 1)
-        return region;
-    const auto scaled = [&](int coordinate) {
-        return scaling == Scaling::Multiply ? coordinate * ratio : coordinate / ratio;
-    };
-    QRegion result;
-    for (const QRect& rect : region) {
-        const int left = int(std::floor(scaled(rect.left())));
-        const int top = int(std::floor(scaled(rect.top())));
-        const int right = int(std::ceil(scaled(rect.right() + 1)));
-        const int bottom = int(std::ceil(scaled(rect.bottom() + 1)));
-        result += QRect(left, top, right - left, bottom - top);
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -208,10 +152,10 @@ void TForm::PresentNow(Held held) {
     if (!Exposed())
         return;
     StartPresenter();
-    surface_.MarkPresented(WindowSurface::Clock::now());
+    refresh_.MarkPresented(RefreshInterval::Clock::now());
     if (DropFailedPresenter()) {
         // What the presenter was given since it failed never reached the screen.
-        surface_.TakeDamage();
+        surface_.ForgetChanges();
         Count(QRegion(0, 0, ClientWidth(), ClientHeight()));
         repaint();
         return;
@@ -221,41 +165,32 @@ void TForm::PresentNow(Held held) {
         return;
     }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
-    const QRegion damage = surface_.TakeDamage();
+    const QRegion damage = RegionOf(surface_.TakeChanges());
     if (damage.isEmpty())
         return;
     Count(damage);
     repaint(ToLogical(damage));
 }
 
-void TForm::PresentIfDue() {
-    if (!surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
-        return;
+bool TForm::PresentDue() {
+    if (!refresh_.Due(RefreshInterval::Clock::now(), screen()->refreshRate()))
+        return false;
     // A present still being taken up means the window system is behind: the changes wait for
     // the next frame rather than the run for the window system.
-    if (presenter_ && !presenter_->Ready())
-        return;
-    Present();
+    return !presenter_ || presenter_->Ready();
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    // The frame's pause follows: the presenter copies the changed tiles meanwhile, and the run
-    // only makes sure it is done before it draws again.
-    choices.triangleDrawn = [this] {
-        if (presenter_ && !presenter_->Ready())
-            return;
-        if (surface_.PresentDue(WindowSurface::Clock::now(), screen()->refreshRate()))
-            PresentNow(Held::DuringPause);
-    };
-    choices.pauseOver = [this] {
-        if (presenter_)
-            presenter_->FinishReading();
-    };
-    PrependFrameDone(choices, [this] {
-        if (frameObserver_)
-            frameObserver_();
-    });
-    choices.busyWaitIterations = busyWaitIterations_;
+    // A present after a frame's triangle is followed by the frame's pause: the presenter copies
+    // the changed tiles meanwhile, and the run only makes sure it is done before it draws again,
+    // and before it hands the window back.
+    struct PresentsDuringPauses {
+        TForm& form;
+        bool PresentDue() { return form.PresentDue(); }
+        void Present() { form.PresentNow(Held::DuringPause); }
+        ~PresentsDuringPauses() { form.FinishReading(); }
+    } presents{*this};
+    choices.pauseOver = [this] { FinishReading(); };
     // The run in progress is the figure's until its frames are over, or an error ends it.
     struct RunShown {
         TForm& form;
@@ -263,15 +198,18 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         ~RunShown() { form.runShown_ = outer; }
     } shown{*this, std::exchange(runShown_, &state)};
     SetFigureText(QString::fromUtf8(accessible::kFigureRunningName), {});
-    RunFrameLoop(state, Canvas(), choices);
-    Present();
+    pacing_.Run(presents, state, Canvas(), choices);
     runShown_ = shown.outer;
     SetFigureText(QString::fromUtf8(accessible::kFigureDoneName), RunDescription(state, false));
 }
 
+void TForm::FinishReading() {
+    if (presenter_)
+        presenter_->FinishReading();
+}
+
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
-    presenterTried_ = true;
-    presenter_ = std::make_unique<Presenter>(std::move(transfer));
+    presenter_.UseForTesting(std::move(transfer));
 }
 
 bool TForm::event(QEvent* event) {
@@ -295,10 +233,8 @@ bool TForm::event(QEvent* event) {
     // A surface of the window system's that was hidden or moved to another screen may be gone
     // or have another scale: the next paint sets the transfer up anew.
     const bool hidden = event->type() == QEvent::Hide && !event->spontaneous();
-    if (hidden || event->type() == QEvent::ScreenChangeInternal) {
-        presenter_.reset();
-        presenterTried_ = false;
-    }
+    if (hidden || event->type() == QEvent::ScreenChangeInternal)
+        presenter_.Forget();
     return QWidget::event(event);
 }
 
@@ -320,7 +256,7 @@ void TForm::paintEvent(QPaintEvent* event) {
         }
     }
     const qreal ratio = devicePixelRatioF();
-    const QImage framebuffer = surface_.Image();
+    const QImage framebuffer = ImageOf(surface_.Pixels());
     QPainter painter(this);
     // Draw in device pixels, so that the framebuffer is copied pixel for pixel.
     painter.scale(1 / ratio, 1 / ratio);
@@ -362,17 +298,8 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::WatchForReexposure() {
-    // Only X11 throws away what a covered or unmapped window showed and asks for it again (a
-    // compositor there keeps it and asks for nothing). A Wayland compositor and the offscreen
-    // platform keep every window's buffer; their exposures only say that a window is shown.
-    QWindow* window = windowHandle();
-    if (!window || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return;
-    if (!exposureWatch_)
-        exposureWatch_ = new ExposureWatch(
-            *this, [this](const QRegion& logical) { RestoreBackgroundIn(logical); });
-    // Installing the same filter again only moves it to the front.
-    window->installEventFilter(exposureWatch_);
+    exposureWatch_ = ExposureWatch::Install(
+        *this, exposureWatch_, [this](const QRegion& logical) { RestoreBackgroundIn(logical); });
 }
 
 void TForm::RestoreBackgroundIn(const QRegion& logical) {
@@ -421,8 +348,7 @@ bool TForm::FollowScale() {
     if (ratio == surfaceRatio_)
         return false;
     surfaceRatio_ = ratio;
-    presenter_.reset();
-    presenterTried_ = false;
+    presenter_.Forget();
     return true;
 }
 
@@ -475,9 +401,9 @@ void TForm::AskAgainIfNotMaximized() {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    TCanvas canvas(surface_.Pixels());
-    PaintBackground(canvas);
-    surface_.ForgetDamage();
+    surface_.PaintAfresh([this](TCanvas& canvas) { PaintBackground(canvas); });
+    // Qt repaints all of it from the framebuffer: nothing is left for a present.
+    surface_.ForgetChanges();
     UpdateColorKeyMask();
     update();
 }
@@ -487,22 +413,15 @@ void TForm::UpdateColorKeyMask() {
         return;
     // MaskInColor marks the pixels of that colour as transparent in the bitmap, so the region
     // is the rest: what stays visible. The child controls are never see-through.
-    const QImage key = surface_.Image().createMaskFromColor(PixelBuffer::Encode(*transparentColor_),
-                                                            Qt::MaskInColor);
+    const QImage key =
+        ImageOf(surface_.Pixels())
+            .createMaskFromColor(PixelBuffer::Encode(*transparentColor_), Qt::MaskInColor);
     const QRegion visible = ToLogical(QRegion(QBitmap::fromImage(key))) + ChildrenArea();
     if (visible != mask())
         setMask(visible);
 }
 
 void TForm::StartPresenter() {
-    if (presenterTried_ || !windowHandle() || !windowHandle()->handle())
-        return;
-    presenterTried_ = true;
-    std::unique_ptr<PixelTransfer> transfer = OpenXcbTransfer(*this);
-    if (!transfer)
-        transfer = OpenWaylandTransfer(*this, transparentColor_);
-    if (!transfer)
-        return;
     // From the presenter's thread: the window paints for itself from the next turn of the
     // event loop, or the next present, whichever comes first.
     auto failed = [this] {
@@ -514,19 +433,15 @@ void TForm::StartPresenter() {
             },
             Qt::QueuedConnection);
     };
-    presenter_ = std::make_unique<Presenter>(std::move(transfer), failed);
+    presenter_.Start(*this, transparentColor_, failed);
 }
 
 bool TForm::DropFailedPresenter() {
-    if (!presenter_ || !presenter_->Failed())
-        return false;
-    // Not tried again until the window's surface or scale changes.
-    presenter_.reset();
-    return true;
+    return presenter_.DropFailed();
 }
 
 void TForm::PresentThroughPresenter(Held held) {
-    QRegion changed = surface_.TakeDamage();
+    QRegion changed = RegionOf(surface_.TakeChanges());
     if (presenter_->PaintsOverControls())
         changed -= ToDevice(ChildrenArea());
     SubmitToPresenter(changed, held);
@@ -567,16 +482,15 @@ bool TForm::Exposed() const {
 }
 
 int TForm::ToDevice(int logical) const {
-    // The window system rounds the same way when it sizes the window and its backing store.
-    return int(std::lround(logical * devicePixelRatioF()));
+    return tamrin::ToDevice(logical, devicePixelRatioF());
 }
 
 QRegion TForm::ToLogical(const QRegion& device) const {
-    return ScaledOutward(device, devicePixelRatioF(), Scaling::Divide);
+    return tamrin::ToLogical(device, devicePixelRatioF());
 }
 
 QRegion TForm::ToDevice(const QRegion& logical) const {
-    return ScaledOutward(logical, devicePixelRatioF(), Scaling::Multiply);
+    return tamrin::ToDevice(logical, devicePixelRatioF());
 }
 
 QRegion TForm::ChildrenArea() const {

@@ -3,9 +3,11 @@
 #include "canvas.h"
 #include "color.h"
 #include "frame_loop.h"
+#include "framebuffer.h"
 #include "presenter.h"
+#include "presenter_life.h"
+#include "run_pacing.h"
 #include "run_window.h"
-#include "window_surface.h"
 
 #include <QRect>
 #include <QRegion>
@@ -19,6 +21,8 @@
 class QAccessibleInterface;
 
 namespace tamrin {
+
+class ExposureWatch;
 
 enum class FormBorder { Sizeable, None };
 
@@ -69,9 +73,11 @@ public:
     // Where the window system allows, a thread of the window's own does the transfer, so that
     // this only copies the changed tiles.
     void Present() override;
-    // The same, but only once a display refresh interval has passed since the last present, and
-    // only if the previous present has been taken up.
-    void PresentIfDue();
+    // The same, but only when one is due (see PresentDue).
+    void PresentIfDue() {
+        if (PresentDue())
+            Present();
+    }
 
     // Runs the frame loop on the window surface with this window's presentation: a present
     // whenever one is due right after a frame's blue triangle is drawn, and one at the end.
@@ -87,9 +93,11 @@ public:
     QString FigureDescription() const;
     QAccessibleInterface* FigureAccessible();
 
-    // For tests only: the framebuffer, fewer busy-wait iterations than the programs use, and a
-    // call at the end of every frame, before the program's own end-of-frame work.
+    // For tests only: the framebuffer, and a call at the end of every frame, before the
+    // program's own end-of-frame work.
     const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
+    // The frames the runs on this window have completed.
+    long FramesDone() const { return pacing_.FramesDone(); }
     // What the window has handed to the window system so far: presents and device pixels.
     struct PresentCounts {
         long presents = 0;
@@ -107,8 +115,7 @@ public:
     // hidden.
     void UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer);
     // Whether a thread of the window's own puts the presents on the screen.
-    bool PresentsFromItsOwnThreadForTesting() const { return presenter_ != nullptr; }
-    void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
+    bool PresentsFromItsOwnThreadForTesting() const { return bool(presenter_); }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
     }
@@ -127,6 +134,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    friend class RunPacing;
+    // Only once a display refresh interval has passed since the last present, and only if the
+    // previous present has been taken up.
+    bool PresentDue();
+    void FrameDone() {
+        if (frameObserver_)
+            frameObserver_();
+    }
     void WatchForReexposure();
     void RestoreBackgroundIn(const QRegion& logical);
     void FollowDevicePixelRatio();
@@ -141,6 +156,8 @@ private:
     // pause: the presenter's thread then copies the changed pixels itself.
     enum class Held { No, DuringPause };
     void PresentNow(Held held);
+    // Returns once a present handed over for the pause has been copied.
+    void FinishReading();
     void StartPresenter();
     bool DropFailedPresenter();
     void PresentThroughPresenter(Held held);
@@ -154,24 +171,24 @@ private:
     QRegion ChildrenArea() const;
 
     FormBorder border_;
-    WindowSurface surface_;
+    tamrin::Framebuffer surface_;
+    RefreshInterval refresh_;
+    RunPacing pacing_;
     std::optional<TColor> transparentColor_;
     std::optional<QRect> geometryBeforeMaximizing_;  // until the first paint after ShowMaximized
     int maximizeRequestsLeft_ = 0;  // until the window is seen maximised
     bool maximizeCheckPending_ = false;
     bool restorePending_ = false;
-    QObject* exposureWatch_ = nullptr;
-    long busyWaitIterations_ = kBusyWaitIterations;
+    ExposureWatch* exposureWatch_ = nullptr;
     std::function<void()> frameObserver_;
     PresentCounts presentCounts_;
     QString figureName_;
     QString figureDescription_;
     const RunState* runShown_ = nullptr;  // the run in progress, the innermost one
     unsigned figureAccessibleId_ = 0;     // in Qt's accessibility registry, 0 until asked for
-    bool presenterTried_ = false;
     qreal surfaceRatio_ = 0;  // the device-pixel ratio the framebuffer and presenter were made for
     // Last, so that its thread ends before anything it uses goes.
-    std::unique_ptr<Presenter> presenter_;
+    PresenterLife presenter_;
 };
 
 }  // namespace tamrin

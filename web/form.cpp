@@ -13,7 +13,7 @@ constexpr double kYieldIntervalMs = 8;
 }  // namespace
 
 bool TForm::HandleWindowMessage(const PageMessage& message) {
-    if (ended_)
+    if (nesting_.Ended())
         return true;
     switch (message.kind) {
         case MessageKind::Resize:
@@ -43,28 +43,17 @@ void TForm::PostBackgroundRepaint() {
 
 void TForm::RestoreBackground() {
     repaintPending_ = false;
-    // A canvas of its own, so that the program's pen and brush settings survive.
-    TCanvas canvas(surface_.Pixels());
-    PaintBackground(canvas);
-    surface_.MarkAllChanged();
+    surface_.PaintAfresh([this](TCanvas& canvas) { PaintBackground(canvas); });
     Present();
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    // The pause follows the triangle's present and ends where the erasing begins.
-    choices.triangleDrawn = [this] {
-        PresentIfDue();
-        YieldIfDue();
-        pauseStartMs_ = NowMs();
-    };
     choices.eraseTriangle = [this, programsOwn = std::move(choices.eraseTriangle)] {
         busyWaitMs_ += NowMs() - pauseStartMs_;
         return !programsOwn || programsOwn();
     };
-    PrependFrameDone(choices, [] { FrameEnded(); });
     choices.busyWaitIterations = busyWaitIterations_;
-    RunFrameLoop(state, Canvas(), choices);
-    Present();
+    pacing_.Run(*this, state, Canvas(), choices);
 }
 
 void TForm::Present() {
@@ -80,10 +69,9 @@ void TForm::Present() {
     presentedSinceYield_ = true;
 }
 
-void TForm::PresentIfDue() {
-    // The display shows no more than one picture a refresh.
-    if (surface_.Changed() && DisplayRefreshed())
-        Present();
+void TForm::EndProgram() {
+    Present();
+    ProgramEnded();
 }
 
 void TForm::YieldIfDue() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "handler_scope.h"
 #include "page_bridge.h"
 #include "page_surface.h"
+#include "run_pacing.h"
 #include "run_window.h"
 
-#include <exception>
 #include <optional>
+#include <utility>
 
 namespace tamrin::web {
 
@@ -34,7 +36,7 @@ public:
 
 protected:
     // seeThrough: the colour through which the page shows.
-    explicit TForm(std::optional<TColor> seeThrough) : surface_(seeThrough) {}
+    explicit TForm(std::optional<TColor> seeThrough) : surface_(seeThrough), nesting_(*this) {}
     // A window lives as long as its page.
     ~TForm() = default;
 
@@ -52,9 +54,11 @@ protected:
     // message box, and the program goes on; a Terminate asked for meanwhile is carried out
     // once the outermost handler has returned.
     template <typename Handler>
-    void RunHandler(Handler&& handler);
+    void RunHandler(Handler&& handler) {
+        nesting_.Run(std::forward<Handler>(handler));
+    }
     // The program ends once every handler in progress has returned.
-    void TerminateAfterHandlers() { terminated_ = true; }
+    void TerminateAfterHandlers() { nesting_.Terminate(); }
     // The background comes back at the next turn of the message loop.
     void PostBackgroundRepaint();
     void Present() override;
@@ -65,13 +69,24 @@ private:
     bool HandleWindowMessage(const PageMessage& message);
     void Resize(int width, int height);
     void RestoreBackground();
-    void PresentIfDue();
+    friend class tamrin::RunPacing;
+    friend class HandlerNesting<TForm>;
+    // The display shows no more than one picture a refresh.
+    bool PresentDue() { return surface_.Changed() && DisplayRefreshed(); }
+    // The pause follows the triangle's present and ends where the erasing begins.
+    void TriangleShown() {
+        YieldIfDue();
+        pauseStartMs_ = NowMs();
+    }
+    void FrameDone() { FrameEnded(); }
     void YieldIfDue();
+    void ShowError(const char* text) { web::ShowError(text); }
+    // What the outermost handler drew is shown before the page is told.
+    void EndProgram();
 
     PageSurface surface_;
-    int handlerDepth_ = 0;
-    bool terminated_ = false;
-    bool ended_ = false;
+    RunPacing pacing_;
+    HandlerNesting<TForm> nesting_;
     bool repaintPending_ = false;
     bool presentedSinceYield_ = false;
     double lastYieldMs_ = 0;
@@ -86,21 +101,6 @@ void TForm::DispatchMessagesTo(InputHandler&& handleInput) {
          message = TakeMessage()) {
         if (!HandleWindowMessage(message))
             handleInput(message);
-    }
-}
-
-template <typename Handler>
-void TForm::RunHandler(Handler&& handler) {
-    ++handlerDepth_;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-    }
-    if (--handlerDepth_ == 0 && terminated_ && !ended_) {
-        ended_ = true;
-        Present();
-        ProgramEnded();
     }
 }
 

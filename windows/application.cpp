@@ -13,7 +13,7 @@ TApplication& Application() {
 
 int TApplication::Run() {
     MSG message;
-    while (!quitReceived_ && !ended_) {
+    while (!quitReceived_ && !Ended()) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1)
             break;
@@ -36,47 +36,14 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::Terminate() {
-    terminated_ = true;
-    EndIfTerminated();
-}
-
-void TApplication::RunHandler(const std::function<void()>& handler) {
-    ++handlerDepth_;
-    try {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            HandleException(error);
-        } catch (...) {
-            ShowError("Unknown error");
-        }
-    } catch (...) {
-        // The error handler itself failed (out of memory): nothing is left to report it with.
-    }
-    --handlerDepth_;
-    EndIfTerminated();
-}
-
-void TApplication::HandleException(const std::exception& error) {
-    if (OnException)
-        OnException(error);
-    else
-        ShowError(error.what());
-}
-
 void TApplication::ResetForTesting() {
-    terminated_ = false;
-    ended_ = false;
+    nesting_ = HandlerNesting<TApplication>(*this);
     quitReceived_ = false;
     mainWindow_ = nullptr;
 }
 
-void TApplication::EndIfTerminated() {
+void TApplication::EndProgram() {
     // The window a run draws on lives until the outermost handler has returned.
-    if (!terminated_ || ended_ || handlerDepth_ > 0)
-        return;
-    ended_ = true;
     if (mainWindow_)
         DestroyWindow(static_cast<HWND>(mainWindow_));
     mainWindow_ = nullptr;
@@ -84,11 +51,10 @@ void TApplication::EndIfTerminated() {
 }
 
 void TApplication::ShowError(const char* text) {
-    // The box's own loop dispatches the window's messages meanwhile, handlers included.
-    ++handlerDepth_;
+    // The box's own loop dispatches the window's messages meanwhile, handlers included: the
+    // handler's extent holds until it is closed.
     MessageBoxW(static_cast<HWND>(mainWindow_), WrapForMessageBox(WideFromUtf8(text)).c_str(),
                 WideFromUtf8(title_).c_str(), MB_OK | MB_ICONERROR);
-    --handlerDepth_;
 }
 
 }  // namespace tamrin::windows

@@ -3,7 +3,8 @@
 // The application object the programs are written against, on Win32: the message loop, the
 // handlers' extent, the end of the program and the error box for what escapes a handler.
 
-#include <exception>
+#include "handler_scope.h"
+
 #include <functional>
 #include <string>
 
@@ -28,33 +29,28 @@ public:
 
     // The program ends once control is back in the message loop: a handler that is running, and
     // every handler it was called from, go on to their end first, message boxes included.
-    void Terminate();
-    bool Terminated() const { return terminated_; }
+    void Terminate() { nesting_.Terminate(); }
+    bool Terminated() const { return nesting_.Terminated(); }
     // True once the main window has been destroyed because of a Terminate.
-    bool Ended() const { return ended_; }
+    bool Ended() const { return nesting_.Ended(); }
 
     // Runs an event handler so that no exception crosses the window procedure that called it:
-    // what escapes goes to HandleException, and the program goes on.
-    void RunHandler(const std::function<void()>& handler);
-    int HandlerDepth() const { return handlerDepth_; }
-
-    // By default a message box with the error's text; assign OnException to handle it otherwise.
-    void HandleException(const std::exception& error);
-    std::function<void(const std::exception&)> OnException;
+    // what escapes is shown in an error box, and the program goes on.
+    void RunHandler(const std::function<void()>& handler) { nesting_.Run(handler); }
+    int HandlerDepth() const { return nesting_.Depth(); }
 
     // Undoes Terminate, so that tests sharing one process each find the application new.
     void ResetForTesting();
 
 private:
-    void EndIfTerminated();
+    friend class HandlerNesting<TApplication>;
     void ShowError(const char* text);
+    void EndProgram();
 
     std::string title_;
     void* mainWindow_ = nullptr;
-    bool terminated_ = false;
-    bool ended_ = false;
+    HandlerNesting<TApplication> nesting_{*this};
     bool quitReceived_ = false;  // a WM_QUIT that a handler's message pump took
-    int handlerDepth_ = 0;
 };
 
 // The one application object of the process.

@@ -112,11 +112,11 @@ void TForm::InvalidateBackground() {
 }
 
 void TForm::Present() {
-    lastPresent_ = std::chrono::steady_clock::now();
-    if (!hwnd_ || !damage_.Any())
+    refresh_.MarkPresented(RefreshInterval::Clock::now());
+    if (!hwnd_ || !surface_.Changed())
         return;
-    const std::vector<DirtyRect> rects = damage_.TakeRects();
-    const PixelGrid& pixels = pixels_;
+    const std::vector<DirtyRect> rects = surface_.TakeChanges();
+    const PixelGrid& pixels = surface_.Pixels();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = pixels.Stride();  // the rows as they lie in memory
@@ -135,22 +135,13 @@ void TForm::Present() {
     GdiFlush();
 }
 
-void TForm::PresentIfDue() {
-    const auto now = std::chrono::steady_clock::now();
-    if (lastPresent_ && now - *lastPresent_ < std::chrono::duration<double>(1 / refreshRateHz_))
-        return;
-    Present();
+bool TForm::PresentDue() {
+    return refresh_.Due(RefreshInterval::Clock::now(), refreshRateHz_);
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    choices.triangleDrawn = [this] { PresentIfDue(); };
-    PrependFrameDone(choices, [this] {
-        if (frameObserver_)
-            frameObserver_();
-    });
     choices.busyWaitIterations = busyWaitIterations_;
-    RunFrameLoop(state, Canvas(), choices);
-    Present();
+    pacing_.Run(*this, state, Canvas(), choices);
 }
 
 void TForm::FinishCreation() {
@@ -245,15 +236,14 @@ void TForm::Paint() {
     else if (paintedOnce_)
         RestoreBackgroundIn(asked);
     paintedOnce_ = true;
-    damage_.MarkRect(int(asked.left), int(asked.top), int(asked.right), int(asked.bottom));
+    surface_.MarkChanged(int(asked.left), int(asked.top), int(asked.right), int(asked.bottom));
     Present();
 }
 
 void TForm::Resize(int width, int height) {
-    if (width == pixels_.Width() && height == pixels_.Height() && created_ && paintedOnce_)
+    if (width == surface_.Width() && height == surface_.Height() && created_ && paintedOnce_)
         return;
-    pixels_.Resize(width, height);
-    damage_.Reset(pixels_.Width(), pixels_.Height());
+    surface_.Resize(width, height);
     if (!created_)
         return;
     ClientResized(width, height);
@@ -273,34 +263,38 @@ void TForm::FollowDpi(int dpi, const RECT* suggested) {
 
 void TForm::RestoreBackground() {
     restorePending_ = false;
-    if (background_.Width() != pixels_.Width() || background_.Height() != pixels_.Height())
-        background_.Resize(pixels_.Width(), pixels_.Height());
+    // Painted whole into the kept background, where a partial repaint takes what was exposed,
+    // and copied onto the surface.
+    const int width = surface_.Width(), height = surface_.Height();
+    if (background_.Width() != width || background_.Height() != height)
+        background_.Resize(width, height);
     TCanvas canvas(background_);
     PaintBackground(canvas);
     const PixelGrid& from = background_;
     // The same width, so the same rows' stride: the whole store in one copy.
-    std::memcpy(pixels_.Bits(), from.Bits(),
+    std::memcpy(surface_.Pixels().Bits(), from.Bits(),
                 std::size_t(from.Stride()) * std::size_t(from.Height()) * sizeof(std::uint32_t));
-    damage_.MarkAll();
+    surface_.MarkChanged(0, 0, width, height);
 }
 
 void TForm::RestoreBackgroundIn(const RECT& rect) {
-    const int left = std::clamp(int(rect.left), 0, pixels_.Width());
-    const int right = std::clamp(int(rect.right), left, pixels_.Width());
-    const int top = std::clamp(int(rect.top), 0, pixels_.Height());
-    const int bottom = std::clamp(int(rect.bottom), top, pixels_.Height());
+    const int left = std::clamp(int(rect.left), 0, surface_.Width());
+    const int right = std::clamp(int(rect.right), left, surface_.Width());
+    const int top = std::clamp(int(rect.top), 0, surface_.Height());
+    const int bottom = std::clamp(int(rect.bottom), top, surface_.Height());
     if (left == right || top == bottom)
         return;
     // A background that could not be painted at this size (out of memory) is painted whole.
-    if (background_.Width() != pixels_.Width() || background_.Height() != pixels_.Height()) {
+    if (background_.Width() != surface_.Width() || background_.Height() != surface_.Height()) {
         RestoreBackground();
         return;
     }
     const PixelGrid& from = background_;
+    PixelGrid& to = surface_.Pixels();
     for (int y = top; y < bottom; ++y)
-        std::memcpy(pixels_.Scanline(y) + left, from.Scanline(y) + left,
+        std::memcpy(to.Scanline(y) + left, from.Scanline(y) + left,
                     std::size_t(right - left) * sizeof(std::uint32_t));
-    damage_.MarkRect(left, top, right, bottom);
+    surface_.MarkChanged(left, top, right, bottom);
 }
 
 }  // namespace tamrin::windows

@@ -3,13 +3,12 @@
 #include "canvas.h"
 #include "color.h"
 #include "frame_loop.h"
-#include "pixel_buffer.h"
+#include "framebuffer.h"
+#include "run_pacing.h"
 #include "run_window.h"
-#include "tile_damage.h"
 
 #include "win32.h"
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,15 +32,15 @@ public:
 
     HWND Handle() const { return hwnd_; }
 
-    TCanvas& Canvas() override { return canvas_; }
+    TCanvas& Canvas() override { return surface_.Canvas(); }
     // The outer size, frame included, in device pixels.
     int Width() const override;
     int Height() const override;
     std::u16string EditText() const override { return {}; }
     void RunAnimation(RunState& state, FrameLoopHooks choices) override;
 
-    int ClientWidth() const { return pixels_.Width(); }
-    int ClientHeight() const { return pixels_.Height(); }
+    int ClientWidth() const { return surface_.Width(); }
+    int ClientHeight() const { return surface_.Height(); }
     // Dots per inch of the window's monitor, and a length at 96 dpi in device pixels there.
     int Dpi() const { return dpi_; }
     int Scaled(int at96) const { return MulDiv(at96, dpi_, 96); }
@@ -59,12 +58,12 @@ public:
     void InvalidateBackground();
     // Hands what changed on the surface to the window now.
     void Present() override;
-    // The same, but only once a display refresh interval has passed since the last present.
-    void PresentIfDue();
 
     // For tests: the framebuffer, fewer busy-wait iterations than the programs use, and a call
     // at the end of every frame, before the program's own end-of-frame work.
-    const PixelBuffer& Framebuffer() const { return pixels_; }
+    const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
+    // The frames the runs on this window have completed.
+    long FramesDone() const { return pacing_.FramesDone(); }
     void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
@@ -94,6 +93,13 @@ protected:
 private:
     static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    friend class tamrin::RunPacing;
+    // Only once a display refresh interval has passed since the last present.
+    bool PresentDue();
+    void FrameDone() {
+        if (frameObserver_)
+            frameObserver_();
+    }
     void Paint();
     void Resize(int width, int height);
     void FollowDpi(int dpi, const RECT* suggested);
@@ -108,12 +114,11 @@ private:
     int dpi_ = 96;
     double refreshRateHz_ = 60;
     std::optional<RECT> normalFrame_;
-    PixelBuffer pixels_;
+    tamrin::Framebuffer surface_;
     // The background as last painted whole, where a partial repaint takes what was exposed.
     PixelBuffer background_;
-    TileDamage damage_;
-    TCanvas canvas_{pixels_, &damage_};
-    std::optional<std::chrono::steady_clock::time_point> lastPresent_;
+    RefreshInterval refresh_;
+    RunPacing pacing_;
     long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
 };

@@ -38,7 +38,6 @@ protected:
     // A new maximised window, as the program starts with.
     static std::unique_ptr<TFrmMain> MaximisedForm() {
         auto form = std::make_unique<TFrmMain>();
-        form->SetBusyWaitIterationsForTesting(0);
         if (!test::ShowMaximizedAndActivate(*form))
             return nullptr;
         QCoreApplication::processEvents();
@@ -121,7 +120,6 @@ TEST_F(CompactRobustnessTest, AWindowSmallerThanTheFigureDrawsOnlyWithinItsSurfa
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         errors.clear();
         TFrmMain form;
-        form.SetBusyWaitIterationsForTesting(0);
         FrameScript script(form);
         form.setGeometry(QRect(QPoint(0, 0), size));
         ASSERT_TRUE(test::ShowAndActivate(form));

@@ -81,7 +81,6 @@ protected:
 
     static std::unique_ptr<TFrmMain> MakeForm() {
         auto made = std::make_unique<TFrmMain>();
-        made->SetBusyWaitIterationsForTesting(0);
         return made;
     }
 
@@ -246,7 +245,6 @@ TEST(CompactWindowTest, TheSurfaceCoversTheWindowOnceTheWindowSystemMaximisesIt)
 // maximised, the frame has the design position and outer size, and S = 480 - 40.
 TEST(CompactFramedTest, TheLayoutComesFromTheOuterSizeFrameIncluded) {
     auto form = std::make_unique<TFrmMain>();
-    form->SetBusyWaitIterationsForTesting(0);
     ASSERT_TRUE(test::ShowMaximizedAndActivate(*form));
     if (form->frameGeometry() == form->geometry())
         GTEST_SKIP() << "no window frame on this platform configuration";

@@ -45,7 +45,6 @@ protected:
     void SetUp() override {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "needs an X server: run by with_xvfb.sh";
-        form.SetBusyWaitIterationsForTesting(0);
     }
 
     // A compositor keeps every window's contents: nothing is ever exposed again.

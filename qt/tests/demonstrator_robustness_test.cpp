@@ -109,7 +109,6 @@ protected:
 
     static std::unique_ptr<TFrmMain> MakeForm() {
         auto made = std::make_unique<TFrmMain>();
-        made->SetBusyWaitIterationsForTesting(0);
         return made;
     }
 
@@ -332,7 +331,6 @@ TEST(DemonstratorFaultChild, DISABLED_AWriteThatFailsThenOneThatDoesNot) {
     QStringList errors;
     Application().OnException = [&](const std::exception& error) { errors << error.what(); };
     TFrmMain form;
-    form.SetBusyWaitIterationsForTesting(0);
     ASSERT_TRUE(test::ShowMaximizedAndActivate(form));
     QCoreApplication::processEvents();
 

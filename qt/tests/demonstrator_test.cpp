@@ -72,7 +72,6 @@ protected:
     void SetUp() override {
         Application().OnException = [this](const std::exception& error) { errors << error.what(); };
         form = std::make_unique<TFrmMain>();
-        form->SetBusyWaitIterationsForTesting(0);
         script = std::make_unique<FrameScript>(*form);
         ASSERT_TRUE(test::ShowMaximizedAndActivate(*form));
         QCoreApplication::processEvents();

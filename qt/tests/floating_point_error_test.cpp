@@ -49,7 +49,6 @@ protected:
     template <typename Form>
     static std::unique_ptr<Form> ShownForm() {
         auto form = std::make_unique<Form>();
-        form->SetBusyWaitIterationsForTesting(0);
         if (!test::ShowMaximizedAndActivate(*form))
             return nullptr;
         QCoreApplication::processEvents();

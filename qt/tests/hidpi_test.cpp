@@ -151,7 +151,6 @@ class HiDpiDemonstratorTest : public testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<demonstrator::TFrmMain>();
-        form->SetBusyWaitIterationsForTesting(0);
         script = std::make_unique<test::FrameScript>(*form);
         ASSERT_TRUE(test::ShowMaximizedAndActivate(*form));
         QCoreApplication::processEvents();

@@ -46,7 +46,6 @@ protected:
     // Shown maximised, once its framebuffer has the window's device size, which must be odd
     // for the case at hand.
     void Show(TForm& form) {
-        form.SetBusyWaitIterationsForTesting(0);
         form.ShowMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
         ASSERT_TRUE(test::WaitUntil([&] { return test::FollowsRatio(form, kRatio); }));

@@ -6,7 +6,6 @@
 //
 //   tamrin_web_reference --program tamrin|compact --size WxH --out DIR
 //       [--text T | --text-utf16 HEX] [--erase 0|1] [--face RRGGBB] [--face-text RRGGBB]
-//       [--iterations N]
 //       [--at FRAME:esc | FRAME:toggle | FRAME:enter:TEXT]... [--snapshot FRAME]...
 //   tamrin_web_reference --program tamrin|compact --size WxH --out DIR --window-shot FILE.png
 //       (no run: the shown window with its controls, as the screen would show it)
@@ -59,7 +58,6 @@ struct Options {
     bool erase = true;
     std::optional<TColor> face;
     std::optional<TColor> faceText;
-    long iterations = 0;
     std::map<int, FrameAction> actions;
     std::set<int> snapshots;
     std::string windowShot;
@@ -121,8 +119,6 @@ Options ParseOptions(int argc, char* argv[]) {
             options.face = ParseColor(value);
         } else if (name == "--face-text") {
             options.faceText = ParseColor(value);
-        } else if (name == "--iterations") {
-            options.iterations = std::stol(value);
         } else if (name == "--at") {
             const auto colon = value.find(':');
             if (colon == std::string::npos)
@@ -237,7 +233,6 @@ int Run(const Options& options) {
 
     std::unique_ptr<TForm> owner;
     Window window = options.compact ? MakeCompact(owner) : MakeDemonstrator(owner);
-    window.form->SetBusyWaitIterationsForTesting(options.iterations);
     if (!ShowMaximizedAndActivate(*window.form))
         Usage("the window was never shown");
     QCoreApplication::processEvents();

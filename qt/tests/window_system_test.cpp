@@ -163,7 +163,6 @@ protected:
         // What the window system knows the program by, as the program itself announces it.
         AnnounceProgram(Program::kCompact);
         form = std::make_unique<compact::TFrmMain>();
-        form->SetBusyWaitIterationsForTesting(0);
         form->ShowMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), test::kPatienceMs));
     }
@@ -310,7 +309,6 @@ TEST_F(CompactWindowTest, ARunEndsWhileTheCompositorIsStoppedAndTheScreenCatches
             kill(compositor, SIGCONT);
     });
     // At the programs' own pace, the compositor stays stopped for a few seconds.
-    form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
     FrameScript script(*form);
     script.At(10, [&] { kill(compositor, SIGSTOP); });
     form->Button1->click();
@@ -379,7 +377,6 @@ TEST(WaylandBuffersTest, WithoutMemoryForItsBuffersTheWindowPaintsThroughQt) {
     test::DefaultFileSizeSignal();
     AnnounceProgram(Program::kCompact);
     FormBeyondTheFileSizeLimit form;
-    form.SetBusyWaitIterationsForTesting(0);
     form.ShowMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, test::kPatienceMs));
     ASSERT_TRUE(test::WaitUntil([&] { return FollowsRatio(form, 1); }));
@@ -528,7 +525,6 @@ protected:
         StopTheCursorBlinking();
         AnnounceProgram(Program::kDemonstrator);
         form = std::make_unique<demonstrator::TFrmMain>();
-        form->SetBusyWaitIterationsForTesting(0);
         script = std::make_unique<FrameScript>(*form);
     }
     void TearDown() override { Application().OnException = nullptr; }
@@ -835,7 +831,6 @@ TEST_F(DemonstratorWindowTest, KeysFromTheCompositorsKeyboardStartAndStopARun) {
         GTEST_SKIP() << test::kDoesNotApplyHere << "needs sway's virtual keyboard";
     if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
         GTEST_SKIP() << "wtype is not installed: scripts/setup.sh test installs it";
-    form->SetBusyWaitIterationsForTesting(kBusyWaitIterations);
     Show();
     ASSERT_TRUE(test::WaitUntil([&] { return form->isActiveWindow(); }));
     form->Edit1->setFocus();

@@ -90,7 +90,7 @@ bool WriteProbe(const std::wstring& folder, const ProbedSizes& sizes) {
                   : run.compact ? sizes.compactOuterHeight
                                 : sizes.demonstratorHeight)
               << "\t--face\t" << Hex(run.compact ? sizes.buttonFace : sizes.menuBar)
-              << "\t--iterations\t0\t--erase\t" << (run.erase ? 1 : 0);
+              << "\t--erase\t" << (run.erase ? 1 : 0);
         // No empty field: the script's reader would drop it.
         if (!run.text.empty())
             cases << "\t--text\t" << run.text;

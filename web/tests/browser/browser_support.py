@@ -6,15 +6,18 @@ tool (TAMRIN_WEB_REFERENCE); ctest sets both. Run directly, the tests take them 
 folders scripts/setup.sh test makes (build-web/ and build/).
 """
 
+import atexit
 import base64
 import contextlib
 import os
 import pathlib
+import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import time
+import weakref
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -29,6 +32,14 @@ for needed in (PAGE_DIR / "tamrin.html", pathlib.Path(REFERENCE_TOOL)):
         raise SystemExit("browser tests: %s is missing; build the web page and the native "
                          "tests first (scripts/setup.sh test)" % needed)
 CHROMIUM = "/usr/bin/chromium"
+
+
+def temporary_folder(prefix):
+    """A new folder in the system's temporary one, removed when the test process ends at the
+    latest: a reference run's frames take megabytes each, and every run makes a folder."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return folder
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
 PAGES = {"tamrin": "tamrin.html", "compact": "tamrin-compact.html"}
@@ -103,7 +114,7 @@ class Browser:
             options.add_argument(argument)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = start_driver(options)
-        self.downloads = pathlib.Path(tempfile.mkdtemp(prefix="tamrin-downloads-"))
+        self.downloads = pathlib.Path(temporary_folder("tamrin-downloads-"))
 
     def quit(self):
         self.driver.quit()
@@ -313,7 +324,7 @@ class Reference:
 def run_reference(program, width, height, text, colors, erase=True, snapshots=(),
                   actions=None, scale=1):
     """Runs the desktop program for a device size; scale is QT_SCALE_FACTOR."""
-    folder = tempfile.mkdtemp(prefix="tamrin-reference-")
+    folder = temporary_folder("tamrin-reference-")
     # The text as UTF-16 code units, which a command line carries even where it holds a NUL.
     command = [REFERENCE_TOOL, "--program", program, "--size", "%dx%d" % (width, height),
                "--out", folder, "--text-utf16", text.encode("utf-16-be").hex(),
@@ -328,7 +339,10 @@ def run_reference(program, width, height, text, colors, erase=True, snapshots=()
     environment["QT_SCALE_FACTOR"] = str(scale)
     subprocess.run(command, env=environment, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=PATIENCE_S)
-    return Reference(folder)
+    reference = Reference(folder)
+    # Its frames go as soon as the test is done with it.
+    weakref.finalize(reference, shutil.rmtree, folder, True)
+    return reference
 
 
 def window_shot(program, width, height, colors):
@@ -336,7 +350,7 @@ def window_shot(program, width, height, colors):
     a PIL image."""
     from PIL import Image
 
-    folder = tempfile.mkdtemp(prefix="tamrin-window-")
+    folder = temporary_folder("tamrin-window-")
     shot = os.path.join(folder, "window.png")
     environment = dict(os.environ)
     environment.pop("QT_QPA_PLATFORM", None)
