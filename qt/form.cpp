@@ -188,6 +188,7 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         TForm& form;
         bool PresentDue() { return form.PresentDue(); }
         void Present() { form.PresentNow(Held::DuringPause); }
+        void FrameDone() { form.FrameDone(); }
         ~PresentsDuringPauses() { form.FinishReading(); }
     } presents{*this};
     choices.pauseOver = [this] { FinishReading(); };
