@@ -52,8 +52,12 @@ void TFrmMain::SavePicture(const PixelGrid& picture, const std::u16string& fileN
         WhyNoPictureFileName(fileName);  // the desktop's reason first, where it has one
     if (!why)
         why = WhyNoBrowserPictureFileName(fileName);
-    if (why)
-        throw std::runtime_error(CannotCreateFileMessage(fileName, why));
+    if (why) {
+        // The name isolated, so that a right-to-left mark in it turns no other part of the
+        // box's text around.
+        const std::u16string isolated = u"\u2068" + fileName + u"\u2069";
+        throw std::runtime_error(CannotCreateFileMessage(isolated, why));
+    }
     const std::vector<std::uint8_t> bytes = EncodeBmp(picture);
     OfferPicture(fileName, bytes.data(), bytes.size());
 }

@@ -61,8 +61,7 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         busyWaitMs_ += NowMs() - pauseStartMs_;
         return !programsOwn || programsOwn();
     };
-    PrependFrameDone(choices, [] { FrameEnded(); });
-    choices.busyWaitIterations = busyWaitIterations_;
+    PrependFrameDone(choices, [this] { FrameEnded(busyWaitMs_); });
     RunFrameLoop(state, Canvas(), choices);
     Present();
 }
