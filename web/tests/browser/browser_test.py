@@ -20,9 +20,6 @@ CAPTION = ("Эллипс как огибающая семейства треуг
            "и вписанных в одну окружность")
 # Where the desktop's window has its Start button (the middle of it, in CSS pixels).
 START_ON_THE_DESKTOP = (8 + 65 // 2, 168 + 25 // 2)
-# How far past the frames the page last showed a run may be when it takes a key: the page
-# shows at most one present a display refresh, and the key reaches the run at its next turn.
-FRAMES_IN_FLIGHT = 80
 
 
 class BrowserTestCase(unittest.TestCase):
@@ -87,23 +84,31 @@ class BrowserTestCase(unittest.TestCase):
         snapshots = sorted({frame for *_, first, last in shots for frame in range(first, last + 1)})
         reference = self.reference(text, erase, snapshots)
         for image, boxes, first, last in shots:
-            found = [frame for frame in range(first, last + 1) if support.figure_differences(
+            # A frame past the run's last is none of its frames.
+            found = [frame for frame in range(first, min(last + 1, reference.frames()))
+                     if support.figure_differences(
                 image, boxes, reference.canvas(frame), self.browser.canvas_size(),
                 mid_run=True) is None]
-            self.assertTrue(found, "the screen shows none of the desktop's frames %d to %d: %s" % (
-                first, last, support.figure_differences(image, boxes, reference.canvas(first),
-                                                        self.browser.canvas_size(), True)))
+            self.assertTrue(found, "the screen shows none of the desktop's frames %d to %d of %d%s"
+                            % (first, last, reference.frames(), "" if first >= reference.frames()
+                               else ": " + str(support.figure_differences(
+                                   image, boxes, reference.canvas(first),
+                                   self.browser.canvas_size(), True))))
         self.assert_same_run(reference)
 
     def assert_as_an_action_at_one_frame(self, text, erase, act, action, earliest):
         """A run in which the user acts (act()) once the page has shown earliest frames: the
         page ends as the desktop does with the action at one frame, from the frames shown when
-        the user acted to those the key could take to arrive."""
+        the user acted to those shown once the run has surely taken the input."""
         self.browser.start(self.program, text, erase)
         self.browser.wait_for("tamrinPage.frames >= %d" % (self.browser.started_at + earliest))
         first = self.browser.run_frames()
+        presents = self.browser.js("return tamrinPage.presents")
         act()
-        last = self.browser.run_frames() + FRAMES_IN_FLIGHT
+        # The run has taken the input by the time the canvas has drawn two presents more (each
+        # asked for by a display refresh that reached the run after the input), or it has ended.
+        self.browser.wait_for("tamrinPage.presents >= %d || tamrinPage.idle()" % (presents + 3))
+        last = self.browser.run_frames() + 2
         self.browser.wait_until_idle()
         image, boxes = self.browser.screenshot(), self.browser.covered()
         for frame in range(max(0, first - 1), last + 1):
@@ -505,10 +510,15 @@ class ErrorBoxTest(BrowserTestCase):
                 self.browser.start("tamrin", name)
                 self.browser.key("Escape")  # the run's first frame ends it
                 self.browser.wait_for("document.getElementById('ErrorBox').open", timeout=60)
-                box = self.browser.js("const r = document.getElementById('ErrorBox')"
-                                      ".getBoundingClientRect(); return [r.left, r.right];")
-                self.assertGreaterEqual(box[0], 0)
-                self.assertLessEqual(box[1], 800)
+                # The box and its text, wrapped, within the window.
+                for shown in ("const r = document.getElementById('ErrorBox')"
+                              ".getBoundingClientRect();",
+                              "const range = document.createRange();"
+                              "range.selectNodeContents(document.getElementById('ErrorText'));"
+                              "const r = range.getBoundingClientRect();"):
+                    left, right = self.browser.js(shown + "return [r.left, r.right];")
+                    self.assertGreaterEqual(left, 0, shown)
+                    self.assertLessEqual(right, 800, shown)
                 # A right-to-left mark in the name turns nothing outside it around.
                 self.assertIn('"\u2068F_' + name + '.bmp\u2069"', self.browser.error_text())
                 self.browser.click("#ErrorBox button")
@@ -723,11 +733,10 @@ class PictureNameTest(BrowserTestCase):
         self.assertLessEqual(len(kept), 5, "the page keeps every picture")
         # What it keeps is the newest, and it hands them over whole.
         self.assertEqual(self.browser.link_bytes(kept[0])[:2], b"BM")
-        # The renderer does not keep the dropped pictures' bytes: the heap and the Blobs stay
-        # below the twelve pictures' 28 MB.
+        # No copy of a picture's bytes stays in the page's script memory: its Blob is the one.
         self.browser.cdp("HeapProfiler.collectGarbage")
-        heap = self.browser.js("return performance.memory.usedJSHeapSize")
-        self.assertLess(heap, 12 * 2_359_350)
+        held = self.browser.cdp("Runtime.getHeapUsage")["backingStorageSize"]
+        self.assertLess(held, len(self.browser.downloaded(names[-1])), "bytes held in arrays")
 
 
 class PresentTest(BrowserTestCase):
