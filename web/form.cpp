@@ -57,11 +57,14 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         YieldIfDue();
         pauseStartMs_ = NowMs();
     };
+    // The frame is counted once its pause is over, here rather than where it ends: a run nested
+    // in the program's own frameDone would otherwise have a wrapper's frames on the call stack
+    // at every level.
     choices.eraseTriangle = [this, programsOwn = std::move(choices.eraseTriangle)] {
         busyWaitMs_ += NowMs() - pauseStartMs_;
+        FramePaused(busyWaitMs_);
         return !programsOwn || programsOwn();
     };
-    PrependFrameDone(choices, [this] { FrameEnded(busyWaitMs_); });
     RunFrameLoop(state, Canvas(), choices);
     Present();
 }

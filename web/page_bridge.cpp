@@ -57,7 +57,7 @@ EM_JS(void, js_offer_picture,
       });
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
-EM_JS(void, js_frame_ended, (double busyWaitMs), { Module.page.frameEnded(busyWaitMs); });
+EM_JS(void, js_frame_paused, (double busyWaitMs), { Module.page.framePaused(busyWaitMs); });
 
 }  // namespace
 
@@ -126,8 +126,8 @@ void ProgramEnded() {
     js_program_ended();
 }
 
-void FrameEnded(double busyWaitMs) {
-    js_frame_ended(busyWaitMs);
+void FramePaused(double busyWaitMs) {
+    js_frame_paused(busyWaitMs);
 }
 
 }  // namespace tamrin::web

@@ -58,7 +58,7 @@ const page = {
         queue.length = 0;
         send("ended");
     },
-    frameEnded: (pausesMs) => {
+    framePaused: (pausesMs) => {
         ++frames;
         busyWaitMs = pausesMs;
     },

@@ -12,6 +12,7 @@ import contextlib
 import io
 import os
 import pathlib
+import shutil
 import socket
 import subprocess
 import sys
@@ -312,6 +313,10 @@ class Reference:
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
+
+    def __del__(self):
+        # The folder goes with the object: a test may make many references.
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def canvas(self, frame=None):
         name = "end.rgba" if frame is None else "frame-%d.rgba" % frame

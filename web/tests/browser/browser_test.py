@@ -103,10 +103,11 @@ class BrowserTestCase(unittest.TestCase):
         self.browser.start(self.program, text, erase)
         self.browser.wait_for("tamrinPage.frames >= %d" % (self.browser.started_at + earliest))
         first = self.browser.run_frames()
-        presents = self.browser.js("return tamrinPage.presents")
         act()
-        # The run has taken the input by the time the canvas has drawn two presents more (each
-        # asked for by a display refresh that reached the run after the input), or it has ended.
+        # The run has taken the input by the time the canvas has drawn three presents more than
+        # once the input was given (the third one asked for by a display refresh that reached
+        # the run after the input), or it has ended.
+        presents = self.browser.js("return tamrinPage.presents")
         self.browser.wait_for("tamrinPage.presents >= %d || tamrinPage.idle()" % (presents + 3))
         last = self.browser.run_frames() + 2
         self.browser.wait_until_idle()
