@@ -36,8 +36,10 @@ window.benchTimes = { presents: [], picture: null, start: null, busyBefore: tamr
 const noteStart = () => { if (benchTimes.start === null) benchTimes.start = performance.now(); };
 document.getElementById("Edit1").addEventListener("keydown", noteStart, true);
 document.getElementById("Button1").addEventListener("click", noteStart, true);
-new MutationObserver(() => { benchTimes.picture = performance.now(); }).observe(
-    document.getElementById("Pictures"), { subtree: true, childList: true, attributes: true });
+const pictures = document.getElementById("Pictures");  // the compact page has none
+if (pictures)
+    new MutationObserver(() => { benchTimes.picture = performance.now(); }).observe(
+        pictures, { subtree: true, childList: true, attributes: true });
 let presents = tamrinPage.presents;
 const watch = () => {
     if (tamrinPage.presents !== presents) {
