@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """Both pages in headless Chromium (Debian's chromium, chromium-driver, python3-selenium):
 
-- a whole run, from the Enter (Tamrin) or "V" (TamrinCompact) message to the picture file being
-  handed over (Tamrin) or the run's last present (TamrinCompact), against the time the run's
-  busy waits took as the page measures them (its _tamrin_busy_wait_ms), RUNS runs each;
+- a whole run, from the Enter key (Tamrin) or the click on "V" (TamrinCompact) to the picture
+  file's link (Tamrin) or the run's last present (TamrinCompact), against the time the run's
+  busy waits took as the page reports them (tamrinPage.busyWaitMs()), RUNS runs each;
 - the page's bytes: HTML, stylesheet, page script and module script (the wasm inside), and the
   icon apart;
 - navigation to the first painted figure (the page's firstPresentMs), from a local folder;
-- the frames' work: the same run with the pause set to 0 (the page's setBusyWaitIterations),
-  RUNS runs each, in seconds.
+- the frames' work: the run less its busy waits, RUNS runs each, in seconds (the page runs with
+  its real pause: nothing from outside changes it).
 
     bench/web_bench.py [WEB_BUILD_DIR]      default: build-web; RUNS=5 in the environment
 
-Every time is taken in the page (performance.now()), none through the driver.
+Every time is taken in the page (performance.now()), none through the driver; the page is only
+observed (its events and tamrinPage's readings), never changed.
 """
 
 import os
@@ -28,26 +29,41 @@ SOURCE_DIR = pathlib.Path(__file__).resolve().parents[1]
 PAGES = {"Tamrin": "tamrin.html", "TamrinCompact": "tamrin-compact.html"}
 WIDTH, HEIGHT = 1280, 1024
 
-# Notes the start, the picture's hand-over and every present, in the page's clock.
+# Notes, in the page's clock, the user's start (the Enter key, the click), the picture's link
+# and each present the canvas draws (its count, read each display refresh).
 TIMING_SCRIPT = """
-const page = tamrinPage;
-window.benchTimes = { presents: [], picture: null, frames: 0 };
-const offer = page.offerPicture;
-page.offerPicture = (...args) => { benchTimes.picture = performance.now(); return offer(...args); };
-const put = page.putRects;
-page.putRects = (...args) => { const r = put(...args); benchTimes.presents.push(performance.now()); return r; };
-// A page that keeps its own count is not asked to show each frame: it would wait for that.
-if (!("frames" in page))
-    page.onFrame = () => { benchTimes.frames++; };
+window.benchTimes = { presents: [], picture: null, start: null, busyBefore: tamrinPage.busyWaitMs() };
+const noteStart = () => { if (benchTimes.start === null) benchTimes.start = performance.now(); };
+document.getElementById("Edit1").addEventListener("keydown", noteStart, true);
+document.getElementById("Button1").addEventListener("click", noteStart, true);
+const pictures = document.getElementById("Pictures");  // the compact page has none
+if (pictures)
+    new MutationObserver(() => { benchTimes.picture = performance.now(); }).observe(
+        pictures, { subtree: true, childList: true, attributes: true });
+let presents = tamrinPage.presents;
+const watch = () => {
+    if (tamrinPage.presents !== presents) {
+        presents = tamrinPage.presents;
+        benchTimes.presents.push(performance.now());
+    }
+    requestAnimationFrame(watch);
+};
+requestAnimationFrame(watch);
 """
 
-START_SCRIPT = """
-document.getElementById("Edit1").value = "0,5";
-benchTimes.busyBefore = tamrinPage.busyWaitMs();
-benchTimes.presents.length = 0;
-benchTimes.start = performance.now();
-tamrinPage.post({ kind: arguments[0] ? 4 : 3, key: 13 });
-"""
+
+def start(driver, compact):
+    """The user's start: "0,5" in the field, then Enter (Tamrin) or a click on V."""
+    driver.find_element("id", "Edit1").click()
+    driver.execute_cdp_cmd("Input.insertText", {"text": "0,5"})
+    if compact:
+        driver.find_element("id", "Button1").click()
+    else:
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": "keyDown", "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13,
+            "text": "\r", "unmodifiedText": "\r"})
+        driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": "keyUp", "key": "Enter", "code": "Enter", "windowsVirtualKeyCode": 13})
 
 
 def browser():
@@ -79,18 +95,14 @@ def open_page(driver, url):
     return driver.execute_script("return tamrinPage.firstPresentMs")
 
 
-def one_run(driver, url, compact, busy_wait_iterations=None):
+def one_run(driver, url, compact):
     """One whole run on a fresh page: (run ms, busy-wait ms, frames)."""
     open_page(driver, url)
-    if busy_wait_iterations is not None:
-        driver.execute_script("tamrinPage.setBusyWaitIterations(arguments[0])",
-                              busy_wait_iterations)
     driver.execute_script(TIMING_SCRIPT)
-    driver.execute_script(START_SCRIPT, compact)
-    time.sleep(0.1)
+    start(driver, compact)
     wait_for(driver, "tamrinPage.idle()")
     times = driver.execute_script("return benchTimes")
-    frames = driver.execute_script("return 'frames' in tamrinPage ? tamrinPage.frames : benchTimes.frames")
+    frames = driver.execute_script("return tamrinPage.frames")
     end = times["presents"][-1] if compact else times["picture"]
     busy = driver.execute_script("return tamrinPage.busyWaitMs()") - times["busyBefore"]
     return end - times["start"], busy, frames
@@ -106,14 +118,13 @@ def main():
     driver = browser()
     try:
         print("| Page | run ÷ busy waits | run (s) | busy waits (s) | frames | first figure (ms) "
-              "| bytes | frames' work, pause 0 (s) |")
+              "| bytes | frames' work: run − busy waits (s) |")
         print("|---|---|---|---|---|---|---|---|")
         for name, page in PAGES.items():
             url = (web_dir / page).resolve().as_uri()
             first = [open_page(driver, url) for _ in range(runs)]
             results = [one_run(driver, url, name == "TamrinCompact") for _ in range(runs)]
-            work = [one_run(driver, url, name == "TamrinCompact", 0)[0] / 1000
-                    for _ in range(runs)]
+            work = [(run - busy) / 1000 for run, busy, _ in results]
             ratios = [run / busy for run, busy, _ in results]
             files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
             size = sum((web_dir / file).stat().st_size for file in files)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The frames' work of several web builds in headless Chromium, taking turns run by run: a
-whole run with the pause set to 0, from the Enter / "V" message to the picture's hand-over
-(Tamrin) or the run's last present (TamrinCompact), each on a freshly opened page.
+whole run, from the Enter key / the click on "V" to the picture's link (Tamrin) or the run's
+last present (TamrinCompact), less the busy waits the page reports for it, each on a freshly
+opened page (the page keeps its real pause: it is observed, not changed).
 
     bench/web_work_compare.py LABEL=WEB_BUILD_DIR...     RUNS=7 in the environment
 
@@ -28,11 +29,11 @@ def main():
                 web_dir = pathlib.Path(folder) / "page"
                 for name, page in web_bench.PAGES.items():
                     url = (web_dir / page).resolve().as_uri()
-                    run = web_bench.one_run(driver, url, name == "TamrinCompact", 0)
-                    results.setdefault((label, name), []).append(run[0] / 1000)
+                    run, busy, _ = web_bench.one_run(driver, url, name == "TamrinCompact")
+                    results.setdefault((label, name), []).append((run - busy) / 1000)
     finally:
         driver.quit()
-    print("| build | page | frames' work, pause 0 (s) | page bytes |")
+    print("| build | page | frames' work: run − busy waits (s) | page bytes |")
     print("|---|---|---|---|")
     for label, folder in builds:
         web_dir = pathlib.Path(folder) / "page"

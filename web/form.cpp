@@ -50,9 +50,9 @@ void TForm::RestoreBackground() {
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     choices.eraseTriangle = [this, programsOwn = std::move(choices.eraseTriangle)] {
         busyWaitMs_ += NowMs() - pauseStartMs_;
+        FramePaused(busyWaitMs_);
         return !programsOwn || programsOwn();
     };
-    choices.busyWaitIterations = busyWaitIterations_;
     pacing_.Run(*this, state, Canvas(), choices);
 }
 

@@ -21,11 +21,12 @@ public:
     // Handles every message the page has queued, in order; the page calls it when no handler
     // is in progress. A run's own message handling takes the messages meanwhile.
     virtual void DispatchMessages() = 0;
-    // Hands every change on the surface to the page at once (tests look at the canvas then).
-    void PresentNow() { Present(); }
-    void SetBusyWaitIterations(long iterations) { busyWaitIterations_ = iterations; }
-    // The time the runs have spent in their frames' pauses since the page was opened.
-    double BusyWaitMs() const { return busyWaitMs_; }
+    // The page's turn: every message it has queued handled, and the surface's every change
+    // handed to it, so that the page shows all of it once the program is idle.
+    void TakeQueuedMessages() {
+        DispatchMessages();
+        Present();
+    }
 
     TCanvas& Canvas() override { return surface_.Canvas(); }
     // No frame in a page: the outer size is the viewport's.
@@ -78,7 +79,6 @@ private:
         YieldIfDue();
         pauseStartMs_ = NowMs();
     }
-    void FrameDone() { FrameEnded(); }
     void YieldIfDue();
     void ShowError(const char* text) { web::ShowError(text); }
     // What the outermost handler drew is shown before the page is told.
@@ -90,8 +90,8 @@ private:
     bool repaintPending_ = false;
     bool presentedSinceYield_ = false;
     double lastYieldMs_ = 0;
-    long busyWaitIterations_ = kBusyWaitIterations;
     double pauseStartMs_ = 0;
+    // The time the runs have spent in their frames' pauses since the page was opened.
     double busyWaitMs_ = 0;
 };
 

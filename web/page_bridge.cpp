@@ -57,8 +57,7 @@ EM_JS(void, js_offer_picture,
       });
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
-EM_JS(int, js_frame_ended, (), { return Module.page.frameEnded() ? 1 : 0; });
-EM_ASYNC_JS(void, js_frame_seen, (), { await Module.page.frameSeen(); });
+EM_JS(void, js_frame_paused, (double busyWaitMs), { Module.page.framePaused(busyWaitMs); });
 
 }  // namespace
 
@@ -127,10 +126,8 @@ void ProgramEnded() {
     js_program_ended();
 }
 
-void FrameEnded() {
-    // Only a page that watches the frames is waited for: an await costs a turn of the loop.
-    if (js_frame_ended() != 0)
-        js_frame_seen();
+void FramePaused(double busyWaitMs) {
+    js_frame_paused(busyWaitMs);
 }
 
 }  // namespace tamrin::web

@@ -48,7 +48,8 @@ double NowMs();
 void ShowError(const std::string& text);
 void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size);
 void ProgramEnded();
-// A frame of a run has ended; a test may look at the page now, and the run waits until it has.
-void FrameEnded();
+// A frame of a run has had its pause (every frame that draws its triangle goes on to its end);
+// busyWaitMs: the pauses' time so far. The page shows both to its observers.
+void FramePaused(double busyWaitMs);
 
 }  // namespace tamrin::web

@@ -17,9 +17,9 @@ function fitCanvas() {
 }
 
 // A present is drawn at once unless one was drawn since the last display refresh; then it
-// waits for the next. A page script watching the frames sees each frame's end drawn too.
+// waits for the next.
 function present(item) {
-    if (heldPresents.length > 0 || (drawnThisRefresh && !item.atFrameEnd))
+    if (heldPresents.length > 0 || drawnThisRefresh)
         heldPresents.push(item);
     else
         draw([item]);
@@ -30,18 +30,16 @@ function draw(items) {
     for (let i = 0; i < items.length;) {
         const first = items[i];
         let end = i + 1;
-        while (end < items.length && !items[end].atFrameEnd && !first.atFrameEnd &&
+        while (end < items.length &&
                items[end].width === first.width && items[end].height === first.height)
             ++end;
         const group = items.slice(i, end);
         const rects = joined(Int32Array, group.map((item) => item.rects));
         const pixels = joined(Uint8ClampedArray, group.map((item) => item.pixels));
-        if (first.atFrameEnd) {
-            putPixels(rects, pixels, first.width, first.height);
-        } else {
-            page.putRects(rects, pixels, first.width, first.height);
-            drawnThisRefresh = true;
-        }
+        putPixels(rects, pixels, first.width, first.height);
+        drawnThisRefresh = true;
+        ++shown.presents;
+        observed(group[group.length - 1]);
         i = end;
     }
 }
@@ -65,10 +63,6 @@ function drawHeld() {
 }
 
 // The changed rectangles (x, y, width, height each) and their pixels, one after another.
-function putRects(rects, pixels, width, height) {
-    putPixels(rects, pixels, width, height);
-}
-
 function putPixels(rects, pixels, width, height) {
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -82,8 +76,8 @@ function putPixels(rects, pixels, width, height) {
         context.putImageData(image, rects[i], rects[i + 1]);
         at += size;
     }
-    if (page.firstPresentMs === null)
-        page.firstPresentMs = performance.now();
+    if (shown.firstPresentMs === null)
+        shown.firstPresentMs = performance.now();
 }
 
 // Each display refresh is the program's cue for its next present.

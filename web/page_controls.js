@@ -12,8 +12,9 @@ const windowBox = document.getElementById("Window");
 let device = null;  // the viewport, measured once the controls stand (measuredViewport)
 let sentControls = "";
 
-// Safari on iOS draws no canvas of more device pixels than this.
+// Safari on iOS draws no canvas of more device pixels than this; other browsers draw more.
 const MaxCanvasPixels = 16777216;
+const canvasHolds = new Map();  // "width x height" -> whether a canvas of that size holds pixels
 
 // The viewport's size in CSS pixels and in the device pixels of the window's framebuffer.
 function measuredViewport() {
@@ -22,16 +23,36 @@ function measuredViewport() {
 }
 
 // The framebuffer covers the viewport: its device pixels as the browser counts them where it
-// can (exact), at a lower ratio where a canvas could not hold them all.
+// can (exact), at a lower ratio where the browser cannot give a canvas that holds them all.
 function framebufferFor(cssWidth, cssHeight, ratio, exact) {
     let width = exact ? exact.width : Math.round(cssWidth * ratio);
     let height = exact ? exact.height : Math.round(cssHeight * ratio);
-    if (width * height > MaxCanvasPixels) {
+    if (width * height > MaxCanvasPixels && !canvasCanHold(width, height)) {
         ratio *= Math.sqrt(MaxCanvasPixels / (width * height));
         width = Math.floor(cssWidth * ratio);
         height = Math.floor(cssHeight * ratio);
     }
     return { width, height, cssWidth, cssHeight, ratio, browserRatio: window.devicePixelRatio || 1 };
+}
+
+// A browser that cannot give a canvas that size gives one that draws nothing: a pixel drawn in
+// its far corner does not read back.
+function canvasCanHold(width, height) {
+    const size = width + "x" + height;
+    if (!canvasHolds.has(size)) {
+        const probe = document.createElement("canvas");
+        probe.width = width;
+        probe.height = height;
+        const context = probe.getContext("2d");
+        let holds = false;
+        if (context) {
+            context.fillRect(width - 1, height - 1, 1, 1);
+            holds = context.getImageData(width - 1, height - 1, 1, 1).data[3] === 255;
+        }
+        probe.width = probe.height = 0;  // its pixels released now, not when collected
+        canvasHolds.set(size, holds);
+    }
+    return canvasHolds.get(size);
 }
 
 // The controls stand at the desktop's positions; where the viewport is smaller than they
@@ -56,7 +77,7 @@ function follow(next) {
     layOutControls(next);
     const resized = next.width !== device.width || next.height !== device.height;
     device = next;
-    if (page.firstPresentMs !== null)
+    if (shown.firstPresentMs !== null)
         fitCanvas();
     if (resized)
         post({ kind: Kind.Resize });
@@ -108,8 +129,8 @@ function followRatio() {
 function controls() {
     const now = { width: device.width, height: device.height };
     try {
-        now.text = page.editText();
-        now.checked = page.eraseChecked();
+        now.text = edit.value;
+        now.checked = checkBox ? checkBox.checked : true;
     } catch (error) {
         now.failure = describe(error);
     }
@@ -139,11 +160,22 @@ function systemColor(property, keyword) {
     return (red << 16 | green << 8 | blue) >>> 0;
 }
 
+// The keys this page has seen go down and not yet up.
+const keysDown = new Set();
+
+// A key's repeats count only where the page saw it go down: a key held while the page was
+// loaded (the Enter that pressed "Start again", say) starts nothing.
 function isKey(event, name) {
-    return event.key === name && !event.isComposing;
+    return event.key === name && !event.isComposing && (!event.repeat || keysDown.has(event.code));
 }
 
 function listen() {
+    addEventListener("keydown", (event) => {
+        if (!event.repeat)
+            keysDown.add(event.code);
+    }, true);
+    addEventListener("keyup", (event) => keysDown.delete(event.code), true);
+    addEventListener("blur", () => keysDown.clear());
     if (checkBox)
         checkBox.addEventListener("change", mirrorControls);
     edit.addEventListener("input", mirrorControls);

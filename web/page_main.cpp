@@ -27,18 +27,7 @@ SystemColors PageColors(unsigned buttonFace, unsigned buttonText) {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void tamrin_dispatch() {
-    window->DispatchMessages();
-}
-
-// For tests and benchmarks.
-EMSCRIPTEN_KEEPALIVE void tamrin_present_now() {
-    window->PresentNow();
-}
-EMSCRIPTEN_KEEPALIVE void tamrin_set_busy_wait_iterations(int iterations) {
-    window->SetBusyWaitIterations(iterations);
-}
-EMSCRIPTEN_KEEPALIVE double tamrin_busy_wait_ms() {
-    return window->BusyWaitMs();
+    window->TakeQueuedMessages();
 }
 
 }  // extern "C"

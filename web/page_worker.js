@@ -10,9 +10,6 @@ let worker = null;
 // The messages posted to the program, and its last report of having handled them all.
 let posted = 0;
 let idleReport = null;
-let onFrame = null;
-let inFrame = false;
-let frameMessages = [];
 
 // A classic worker from a blob: from file:// a page may start no worker from a file, and a
 // module worker would not run there. It is the module's function, whose one name from around
@@ -21,46 +18,34 @@ let frameMessages = [];
 function startWorker() {
     const source = "var _scriptDir;\nvar TamrinModule = " + TamrinModule.toString() + ";\n" +
                    workerSource;
-    worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
-    listenToWorker();
+    const address = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+    worker = new Worker(address);
+    listenToWorker(address);
 }
 
 function post(message) {
     if (ended)
         return;
     ++posted;
-    if (inFrame)
-        frameMessages.push(message);
-    else
-        worker.postMessage({ command: "message", message, controls: mirrored() });
+    worker.postMessage({ command: "message", message, controls: mirrored() });
 }
 
-function frameEnded(frames) {
-    page.frames = frames;
-    // The frame as the watcher is to see it, whatever the display has taken.
-    for (const item of heldPresents)
-        item.atFrameEnd = true;
-    drawHeld();
-    inFrame = true;
-    try {
-        if (onFrame)
-            onFrame();
-    } finally {
-        inFrame = false;
-        const messages = frameMessages;
-        frameMessages = [];
-        worker.postMessage({ command: "frameSeen", messages, controls: mirrored() });
-    }
-}
-
-function listenToWorker() {
+// address: the worker script's, released once the worker has read it (its first message).
+function listenToWorker(address) {
     // What the worker's own code does not catch (a script that cannot start, say) would
     // otherwise leave the page waiting for a program that never comes.
+    const release = () => {
+        if (address)
+            URL.revokeObjectURL(address);
+        address = null;
+    };
     worker.onerror = (event) => {
         event.preventDefault();
+        release();
         moduleFailed({ message: event.message || "its worker stopped" });
     };
     worker.onmessage = ({ data }) => {
+        release();
         switch (data.command) {
         case "caption": document.title = data.caption; break;
         case "memo": if (memo) memo.value = data.text; break;
@@ -68,10 +53,9 @@ function listenToWorker() {
         case "error":
             showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
             break;
-        case "picture": page.offerPicture(data.name, data.bytes); break;
+        case "picture": offerPicture(data.name, data.bytes); break;
         case "ended": programEnded(); break;
-        case "frame": frameEnded(data.frames); break;
-        case "idle": page.frames = data.frames; idleReport = data; break;
+        case "idle": observed(data); idleReport = data; break;
         case "failed": moduleFailed(data); break;
         }
     };

@@ -10,12 +10,10 @@ let refreshed = true;
 let ended = false;
 let controls = null;
 let taken = 0;  // the page's messages received
+// What the page's observers read: the frames of the runs so far and the time their pauses took.
 let frames = 0;
-let watchFrames = false;
-let frameSeen = null;
+let busyWaitMs = 0;
 let errorClosed = null;
-let busyWaitIterations = null;
-let atFrameEnd = false;
 let failed = false;
 
 const send = (command, fields, transfer) =>
@@ -60,20 +58,9 @@ const page = {
         queue.length = 0;
         send("ended");
     },
-    // Whether the run is to wait for the page to see the frame (frameSeen).
-    frameEnded: () => {
+    framePaused: (pausesMs) => {
         ++frames;
-        return watchFrames;
-    },
-    frameSeen: async () => {
-        // Once the run's stack is put aside: the present needs none of it, and a deeply
-        // nested run has little to spare.
-        await null;
-        atFrameEnd = true;
-        module._tamrin_present_now();
-        atFrameEnd = false;
-        send("frame", { frames });
-        await new Promise((resolve) => { frameSeen = resolve; });
+        busyWaitMs = pausesMs;
     },
 };
 
@@ -93,9 +80,8 @@ function putRects(rects, rgba, width, height) {
             pixels.set(heap.subarray(from, from + rowBytes), at);
         }
     }
-    if (!atFrameEnd)
-        refreshed = false;
-    send("present", { rects: boxes, pixels, width, height, atFrameEnd },
+    refreshed = false;
+    send("present", { rects: boxes, pixels, width, height, frames, busyWaitMs },
          [boxes.buffer, pixels.buffer]);
 }
 
@@ -137,11 +123,9 @@ function dispatch() {
     }, 0);
 }
 
-// Everything presented and every message handled.
+// Everything presented (the dispatch presents what it changed) and every message handled.
 function reportIdle() {
-    if (!ended)
-        module._tamrin_present_now();
-    send("idle", { taken, frames, busyWaitMs: module._tamrin_busy_wait_ms() });
+    send("idle", { taken, frames, busyWaitMs });
 }
 
 // A failure outside the module's own calls (the browser's call stack full while a run is
@@ -156,8 +140,6 @@ const compiled = TamrinModule({ page, onAbort: fail });
 function open(request) {
     compiled.then((instance) => {
         module = instance;
-        if (busyWaitIterations !== null)
-            module._tamrin_set_busy_wait_iterations(busyWaitIterations);
         module["_tamrin_open_" + request.program](request.buttonFace, request.buttonText);
         dispatch();
     }).catch(fail);
@@ -171,16 +153,5 @@ onmessage = ({ data }) => {
     case "message": receive(data.message); break;
     case "refreshed": refreshed = true; break;
     case "errorClosed": errorClosed(); break;
-    case "frameSeen":
-        for (const message of data.messages)
-            receive(message);
-        frameSeen();
-        break;
-    case "watchFrames": watchFrames = data.on; break;
-    case "busyWaitIterations":
-        busyWaitIterations = data.iterations;
-        if (module)
-            module._tamrin_set_busy_wait_iterations(data.iterations);
-        break;
     }
 };

@@ -10,6 +10,13 @@
 namespace tamrin {
 namespace {
 
+std::u16string Repeated(std::u16string_view text, int times) {
+    std::u16string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 // Every name the browser would save under another name, or drop, is refused
 // with its reason; the rest are the names as typed.
 TEST(BrowserPictureFileName, RefusesWhatTheBrowserWouldChangeOrDrop) {
@@ -19,6 +26,8 @@ TEST(BrowserPictureFileName, RefusesWhatTheBrowserWouldChangeOrDrop) {
     };
     const std::u16string tooLong = u"F_" + std::u16string(239, u'x') + u".bmp";  // 245 bytes
     const std::u16string tooLongInCyrillic = u"F_" + std::u16string(120, u'я') + u".bmp";
+    // Four bytes each in UTF-8: 250 bytes in all, though 189 if they were counted as three.
+    const std::u16string tooLongInEmoji = u"F_" + Repeated(u"\U0001F600", 61) + u".bmp";
     const Case cases[] = {
         {u"F_0:5.bmp", "cannot hold \""},
         {u"F_0*5.bmp", "cannot hold \""},
@@ -63,6 +72,7 @@ TEST(BrowserPictureFileName, RefusesWhatTheBrowserWouldChangeOrDrop) {
         {u"F_x.bmp ", "cannot begin with"},
         {tooLong, "File name too long"},
         {tooLongInCyrillic, "File name too long"},
+        {tooLongInEmoji, "File name too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CannotCreateFileMessage(c.fileName, ""));
@@ -78,6 +88,8 @@ TEST(BrowserPictureFileName, RefusesWhatTheBrowserWouldChangeOrDrop) {
 TEST(BrowserPictureFileName, TakesWhatTheBrowserSavesAsItIs) {
     const std::u16string longest = u"F_" + std::u16string(238, u'x') + u".bmp";  // 244 bytes
     const std::u16string longestInCyrillic = u"F_" + std::u16string(119, u'я') + u".bmp";
+    // 244 bytes: four bytes a character, not five.
+    const std::u16string longestInEmoji = u"F_" + Repeated(u"\U0001F600", 59) + u"xx.bmp";
     const std::u16string names[] = {
         u"F_0,5.bmp",
         u"F_.bmp",
@@ -97,6 +109,7 @@ TEST(BrowserPictureFileName, TakesWhatTheBrowserSavesAsItIs) {
         u"F_\U0001D17B.bmp",
         longest,
         longestInCyrillic,
+        longestInEmoji,
     };
     for (const std::u16string& name : names)
         EXPECT_EQ(WhyNoPictureFileName(name, kBrowserFileNames), nullptr)

@@ -1,5 +1,6 @@
-"""What the browser tests share: headless Chromium driven through chromedriver, the page's test
-hooks, a local HTTP server, and the desktop program's reference runs.
+"""What the browser tests share: headless Chromium driven through chromedriver as a user
+drives it (keys, clicks and taps through the browser's input), what the page lets observers
+read (window.tamrinPage), a local HTTP server, and the desktop program's reference runs.
 
 The environment names the built page's folder (TAMRIN_WEB_PAGE_DIR) and the desktop reference
 tool (TAMRIN_WEB_REFERENCE); ctest sets both. Run directly, the tests take them from the build
@@ -9,6 +10,7 @@ folders scripts/setup.sh test makes (build-web/ and build/).
 import atexit
 import base64
 import contextlib
+import io
 import os
 import pathlib
 import shutil
@@ -23,10 +25,10 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 
-SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
+SOURCE_DIR = pathlib.Path(__file__).resolve().parents[3]
 PAGE_DIR = pathlib.Path(os.environ.get("TAMRIN_WEB_PAGE_DIR", SOURCE_DIR / "build-web" / "page"))
 REFERENCE_TOOL = os.environ.get("TAMRIN_WEB_REFERENCE",
-                                str(SOURCE_DIR / "build" / "tests" / "tamrin_web_reference"))
+                                str(SOURCE_DIR / "build" / "qt" / "tests" / "tamrin_web_reference"))
 for needed in (PAGE_DIR / "tamrin.html", pathlib.Path(REFERENCE_TOOL)):
     if not needed.exists():
         raise SystemExit("browser tests: %s is missing; build the web page and the native "
@@ -44,62 +46,18 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 
 PAGES = {"tamrin": "tamrin.html", "compact": "tamrin-compact.html"}
 
-# The page's message kinds and keys (tamrin_page.js).
-FORM_KEY, BUTTON1_KEY, EDIT1_KEY, BUTTON1_CLICK, BUTTON2_CLICK = 1, 2, 3, 4, 5
-ENTER, ESC = 13, 27
-
 # Starts of chromedriver and its Chromium before a test gives up: selenium hands chromedriver a
 # port that was free a moment before, which another suite's browser can take meanwhile, and a
 # start can miss its time-out on a machine at a high load.
 DRIVER_STARTS = 4
 
-# Long enough for a whole run with no pause and a few snapshots under load; never a measure.
+# Long enough for a whole run and a few screenshots under load; never a measure.
 PATIENCE_S = 240
 
-# Installed by every test before a run: counts the frames of the runs (nested ones included),
-# takes the canvas at chosen frames and then performs the frame's action, as the desktop
-# reference does.
-FRAME_SCRIPT = """
-const plan = arguments[0];
-const canvas = document.getElementById("surface");
-const context = canvas.getContext("2d", { willReadFrequently: true });
-const checkBox = document.querySelector("#CheckBox input");
-const ended = document.getElementById("Ended");
-window.tamrinTest = { frames: 0, captures: {}, endedInRun: false };
-// Mid-run, what the run has drawn, presented now (the display takes at most one present a
-// refresh); once a run is over, the canvas as the user sees it.
-window.tamrinTest.capture = () => {
-    tamrinPage.presentNow();
-    return tamrinTest.look();
-};
-window.tamrinTest.look = () => context.getImageData(0, 0, canvas.width, canvas.height).data.slice();
-window.tamrinTest.base64 = (bytes) => {
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-};
-tamrinPage.onFrame = () => {
-    const frame = tamrinTest.frames++;
-    if (ended && !ended.hidden)
-        tamrinTest.endedInRun = true;
-    if (plan.snapshots.includes(frame))
-        tamrinTest.captures[frame] = tamrinTest.capture();
-    const action = plan.actions[frame];
-    if (!action)
-        return;
-    if (action[0] === "esc") {
-        tamrinPage.post({ kind: 3, key: 27 });
-    } else if (action[0] === "toggle") {
-        checkBox.checked = !checkBox.checked;
-    } else if (action[0] === "enter") {
-        document.getElementById("Edit1").value = action[1];
-        tamrinPage.post({ kind: 3, key: 13 });
-    } else if (action[0] === "button2") {
-        tamrinPage.post({ kind: 5 });
-    }
-};
-"""
+# The keys as the keyboard sends them: key, code, virtual key code, text.
+KEYS = {"Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, None),
+        "Tab": ("Tab", "Tab", 9, None), "Backspace": ("Backspace", "Backspace", 8, None),
+        "Space": (" ", "Space", 32, " ")}
 
 
 class Browser:
@@ -125,13 +83,18 @@ class Browser:
         as a phone's or tablet's browser, with its viewport rules and a touch screen."""
         self.clear_downloads()
         self.emulate(width, height, ratio, mobile)
-        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+        self.cdp("Emulation.setTouchEmulationEnabled", {
             "enabled": mobile, "maxTouchPoints": 5})
         self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {
             "behavior": "allow", "downloadPath": str(self.downloads)})
         self.driver.get(url)
+        self.started_at = 0
+        self.wait_for_program()
+
+    def wait_for_program(self):
+        """Until the program shows its window and waits for the user."""
         self.wait_for("window.tamrinPage && tamrinPage.firstPresentMs !== null && tamrinPage.idle()",
-                      timeout=30)
+                      timeout=60)
 
     def emulate(self, width, height, ratio=1, mobile=False):
         """The viewport's CSS size and devicePixelRatio, as a resize or a new screen makes them."""
@@ -142,9 +105,26 @@ class Browser:
         """A finger's tap at the middle of the element, as the touch screen reports it."""
         x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
                        "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        self.tap_at(x, y)
+
+    def tap_at(self, x, y):
         for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                        {"type": kind, "touchPoints": points})
+            self.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def click_at(self, x, y):
+        """The mouse's left button pressed and released at the viewport's point (CSS pixels)."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                  "button": "left", "clickCount": 1})
+
+    def click(self, selector):
+        """A click at the middle of the element, wherever it stands."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        self.click_at(x, y)
+
+    def cdp(self, command, parameters=None):
+        return self.driver.execute_cdp_cmd(command, parameters or {})
 
     def js(self, script, *arguments):
         return self.driver.execute_script(script, *arguments)
@@ -176,89 +156,152 @@ class Browser:
             time.sleep(0.05)
         return path.read_bytes()
 
-    # The page's hooks.
+    # The user's input.
 
-    def prepare(self, snapshots=(), actions=None, iterations=0):
-        """Frames counted, the canvas taken at the snapshot frames, actions at their frames
-        (frame -> ("esc",) | ("toggle",) | ("enter", text) | ("button2",))."""
-        plan = {"snapshots": list(snapshots),
-                "actions": {str(k): list(v) for k, v in (actions or {}).items()}}
-        self.js(FRAME_SCRIPT, plan)
-        self.js("tamrinPage.setBusyWaitIterations(arguments[0])", iterations)
+    def key_down(self, name, repeat=False, modifiers=0, commands=()):
+        key, code, virtual, text = KEYS[name]
+        event = {"type": "keyDown" if text is not None else "rawKeyDown", "key": key,
+                 "code": code, "windowsVirtualKeyCode": virtual,
+                 "nativeVirtualKeyCode": virtual, "autoRepeat": repeat, "modifiers": modifiers}
+        if text is not None and not modifiers:
+            event.update(text=text, unmodifiedText=text)
+        if commands:
+            event["commands"] = list(commands)
+        self.cdp("Input.dispatchKeyEvent", event)
+
+    def key_up(self, name):
+        key, code, virtual, _ = KEYS[name]
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code,
+                                            "windowsVirtualKeyCode": virtual,
+                                            "nativeVirtualKeyCode": virtual})
+
+    def key(self, name):
+        """A key pressed and released as the keyboard sends it, to the focused element."""
+        self.key_down(name)
+        self.key_up(name)
+
+    def type_text(self, text):
+        """The field's text replaced as the user replaces it: a click into it, all of it
+        selected (Ctrl+A), and the new text as an input method or a paste inserts it."""
+        self.click("#Edit1")
+        self.cdp("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "a", "code": "KeyA",
+                                            "windowsVirtualKeyCode": 65, "modifiers": 2,
+                                            "commands": ["selectAll"]})
+        self.cdp("Input.dispatchKeyEvent", {"type": "keyUp", "key": "a", "code": "KeyA",
+                                            "windowsVirtualKeyCode": 65, "modifiers": 2})
+        if text:
+            self.cdp("Input.insertText", {"text": text})
+        else:
+            self.key("Backspace")
+        shown = self.js("return document.getElementById('Edit1').value")
+        if shown != text:
+            raise AssertionError("the field holds %r, not the typed %r" % (shown, text))
+
+    def set_erase(self, erase):
+        """Стирать switched by a click where it is not as asked."""
+        if self.js("const box = document.querySelector('#CheckBox input');"
+                   "return box !== null && box.checked !== arguments[0];", erase):
+            self.click("#CheckBox input")
 
     def start(self, program, text, erase=True):
-        """Starts a run as the user would: the text in the field, Enter (Tamrin) or V."""
-        self.js("""
-            document.getElementById("Edit1").value = arguments[0];
-            const box = document.querySelector("#CheckBox input");
-            if (box) box.checked = arguments[1];
-            tamrinPage.post({ kind: arguments[2] === "compact" ? 4 : 3, key: 13 });
-        """, text, erase, program)
+        """Starts a run as the user would: Стирать as asked, the text typed, then Enter in the
+        field (Tamrin) or a click on V (TamrinCompact). The frames the page counts from now are
+        the run's (run_frames)."""
+        self.started_at = self.frames()
+        self.set_erase(erase)
+        self.type_text(text)
+        if program == "compact":
+            self.click("#Button1")
+        else:
+            self.key("Enter")
+
+    # What the page shows.
 
     def wait_until_idle(self):
-        # One turn first: a posted message is handled in a task of its own.
-        time.sleep(0.05)
         self.wait_for("tamrinPage.idle() && !document.getElementById('ErrorBox').open")
 
     def frames(self):
-        return self.js("return tamrinTest.frames")
+        """The frames of every run since the page opened, as the page counts them."""
+        return self.js("return tamrinPage.frames")
+
+    def run_frames(self):
+        """The frames since the last start."""
+        return self.frames() - self.started_at
 
     def canvas_size(self):
         return tuple(self.js("const c = document.getElementById('surface');"
                              "return [c.width, c.height];"))
 
-    def capture(self, frame):
-        encoded = self.js("const c = tamrinTest.captures[arguments[0]];"
-                          "return c ? tamrinTest.base64(c) : null;", str(frame))
-        if encoded is None:
-            raise AssertionError("no canvas taken at frame %d of %d" % (frame, self.frames()))
-        return base64.b64decode(encoded)
+    def screenshot(self):
+        """The page as the screen shows it, in device pixels: a PIL RGB image."""
+        from PIL import Image
 
-    def capture_now(self):
-        """The canvas as it is, as the user sees it: nothing presented for the test."""
-        return base64.b64decode(self.js("return tamrinTest.base64(tamrinTest.look())"))
+        shot = self.cdp("Page.captureScreenshot", {"format": "png"})
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
 
-    def count_offers(self):
-        """Counts the picture files the module offers, in tamrinTest.offers."""
-        self.js("""
-            tamrinTest.offers = 0;
-            const offer = tamrinPage.offerPicture;
-            tamrinPage.offerPicture = (name, bytes) => { tamrinTest.offers++; offer(name, bytes); };
+    def covered(self):
+        """The boxes (device pixels, a few pixels of focus ring around each) of what stands over
+        the canvas: the controls, the links, a box that is open."""
+        return self.js("""
+            const ratio = window.devicePixelRatio || 1, ring = 4;
+            const shown = [...document.querySelectorAll(".control, .control *, #ErrorBox")]
+                .filter((element) => element.getClientRects().length > 0);
+            return shown.map((element) => {
+                const r = element.getBoundingClientRect();
+                return [Math.floor((r.left - ring) * ratio), Math.floor((r.top - ring) * ratio),
+                        Math.ceil((r.right + ring) * ratio), Math.ceil((r.bottom + ring) * ratio)];
+            });
         """)
 
+    def shown_figure(self):
+        """The screen's pixels and the boxes that stand over the canvas, at one moment, with
+        the frames the run had done just before and just after: (image, boxes, first, last)."""
+        first = self.run_frames()
+        image = self.screenshot()
+        last = self.run_frames()
+        return image, self.covered(), first, last
+
+    def picture_names(self):
+        """The names of the picture links the page shows, newest first."""
+        return self.js("return [...document.querySelectorAll('#Pictures a')]"
+                       ".map((a) => a.download)")
+
+    def link_bytes(self, name):
+        """What the page's link of that name hands over, as a click on it would save."""
+        fetched = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const link = [...document.querySelectorAll("#Pictures a")]
+                .find((a) => a.download === arguments[0]);
+            if (!link)
+                return done("failed: no link");
+            fetch(link.href).then((response) => response.arrayBuffer()).then((bytes) => {
+                let text = "";
+                const all = new Uint8Array(bytes);
+                for (let i = 0; i < all.length; i += 0x8000)
+                    text += String.fromCharCode.apply(null, all.subarray(i, i + 0x8000));
+                done(btoa(text));
+            }, (error) => done("failed: " + error));
+        """, name)
+        if fetched.startswith("failed"):
+            raise AssertionError("the link %s hands over nothing: %s" % (name, fetched))
+        return base64.b64decode(fetched)
+
+    def error_text(self):
+        return self.js("return document.getElementById('ErrorText').textContent")
+
     def close_error_boxes(self):
-        """Closes each error box as it comes, until the page is idle; returns their texts."""
+        """Closes each error box as it comes with a click on OK, until the page is idle;
+        returns their texts."""
         texts = []
         while True:
             self.wait_for("document.getElementById('ErrorBox').open || tamrinPage.idle()")
             if not self.js("return document.getElementById('ErrorBox').open"):
                 break
-            texts.append(self.js("return document.getElementById('ErrorText').textContent"))
-            self.driver.find_element("css selector", "#ErrorBox button").click()
+            texts.append(self.error_text())
+            self.click("#ErrorBox button")
             self.wait_for("!document.getElementById('ErrorBox').open")
         self.wait_until_idle()
         return texts
-
-    def key(self, key, code, virtual_code, text=None, repeat=False):
-        """A key pressed and released as the keyboard sends it, to the focused element."""
-        down = {"type": "keyDown", "key": key, "code": code,
-                "windowsVirtualKeyCode": virtual_code, "nativeVirtualKeyCode": virtual_code,
-                "autoRepeat": repeat}
-        if text is not None:
-            down.update(text=text, unmodifiedText=text)
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", down)
-        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", dict(down, type="keyUp"))
-
-    def picture(self, name):
-        encoded = self.js("const p = tamrinPage.pictures.get(arguments[0]);"
-                          "return p ? tamrinTest.base64(p.bytes) : null;", name)
-        if encoded is None:
-            raise AssertionError("the page offers no picture " + name + "; it has " +
-                                 str(self.js("return [...tamrinPage.pictures.keys()]")))
-        return base64.b64decode(encoded)
-
-    def picture_names(self):
-        return sorted(self.js("return [...tamrinPage.pictures.keys()]"))
 
 
 def start_driver(options):
@@ -306,6 +349,10 @@ class Reference:
 
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
+
+    def __del__(self):
+        # The folder goes with the object: a test may make many references.
+        shutil.rmtree(self.folder, ignore_errors=True)
 
     def canvas(self, frame=None):
         name = "end.rgba" if frame is None else "frame-%d.rgba" % frame
@@ -372,6 +419,51 @@ def differences(actual, expected, width):
     return "%d pixels differ; the first at (%d, %d): %s instead of %s" % (
         len(differing), first % width, first // width,
         tuple(actual[first * 4:first * 4 + 4]), tuple(expected[first * 4:first * 4 + 4]))
+
+
+# Mid-run the screen shows a frame as it stood when its triangle was drawn; the frame then
+# draws the circle and the ellipse again (red, green), over the triangle's pen (blue) where
+# they cross. Those crossings are all a frame's end differs in.
+TRIANGLE_PEN = (0, 0, 255)
+REDRAWN_LINES = ((255, 0, 0), (0, 128, 0))
+
+
+def figure_differences(image, boxes, expected, size, mid_run=False):
+    """None when the screen shows the canvas's RGBA expected (of size width x height) wherever
+    the canvas is opaque and nothing stands over it; otherwise how they differ. Mid-run: the
+    screen at the frame's triangle against the canvas at the frame's end."""
+    from PIL import Image, ImageChops, ImageDraw
+
+    if image.size != tuple(size):
+        return "the screen is %s, the canvas %s" % (image.size, tuple(size))
+    canvas = Image.frombytes("RGBA", tuple(size), expected)
+    shown = canvas.convert("RGB")
+    mask = canvas.getchannel("A").point(lambda alpha: 255 if alpha == 255 else 0)
+    draw = ImageDraw.Draw(mask)
+    for box in boxes:
+        draw.rectangle([box[0], box[1], box[2] - 1, box[3] - 1], fill=0)
+
+    def showing(picture, color):
+        solid = Image.new("RGB", picture.size, color)
+        return ImageChops.difference(picture, solid).convert("L").point(
+            lambda v: 0 if v else 255)
+
+    if mid_run:
+        lines = showing(shown, REDRAWN_LINES[0])
+        for color in REDRAWN_LINES[1:]:
+            lines = ImageChops.lighter(lines, showing(shown, color))
+        crossing = ImageChops.multiply(showing(image, TRIANGLE_PEN), lines)
+        mask = ImageChops.multiply(mask, ImageChops.invert(crossing))
+    difference = ImageChops.difference(image, shown).convert("L")
+    difference = ImageChops.multiply(difference.point(lambda v: 255 if v else 0), mask)
+    where = difference.getbbox()
+    if where is None:
+        return None
+    count = difference.histogram()[255]
+    x, y = next((x, y) for y in range(where[1], where[3]) for x in range(where[0], where[2])
+                if difference.getpixel((x, y)))
+    return "%d pixels differ within %s; at (%d, %d) the screen shows %s, the canvas %s" % (
+        count, where, x, y, image.getpixel((x, y)), canvas.getpixel((x, y)))
 
 
 @contextlib.contextmanager
