@@ -115,7 +115,9 @@ def main():
             work = [one_run(driver, url, name == "TamrinCompact", 0)[0] / 1000
                     for _ in range(runs)]
             ratios = [run / busy for run, busy, _ in results]
-            files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
+            # Older builds' pages had their style and scripts beside them.
+            files = [page] + [file for file in ("tamrin_page.css", "tamrin_page.js",
+                                                "tamrin_web.js") if (web_dir / file).exists()]
             size = sum((web_dir / file).stat().st_size for file in files)
             print("| %s | %s | %s | %s | %s | %s | %d | %s |" % (
                 name, spread(ratios), spread([r / 1000 for r, _, _ in results]),

@@ -80,8 +80,7 @@ class PageLoadTest(BrowserTestCase):
 
     def test_the_page_folder_holds_the_page_and_nothing_else(self):
         files = sorted(path.name for path in support.PAGE_DIR.iterdir())
-        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png",
-                                 "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"])
+        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png"])
 
 
 class RunExactnessTest(BrowserTestCase):
