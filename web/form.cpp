@@ -63,8 +63,10 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
     };
     PrependFrameDone(choices, [] { FrameEnded(); });
     choices.busyWaitIterations = busyWaitIterations_;
+    RunStarted();
     RunFrameLoop(state, Canvas(), choices);
     Present();
+    RunEnded();
 }
 
 void TForm::Present() {

@@ -57,6 +57,8 @@ EM_JS(void, js_offer_picture,
       });
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
+EM_JS(void, js_run_started, (), { Module.page.runStarted(); });
+EM_JS(void, js_run_ended, (), { Module.page.runEnded(); });
 EM_JS(int, js_frame_ended, (), { return Module.page.frameEnded() ? 1 : 0; });
 EM_ASYNC_JS(void, js_frame_seen, (), { await Module.page.frameSeen(); });
 
@@ -125,6 +127,14 @@ void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std
 
 void ProgramEnded() {
     js_program_ended();
+}
+
+void RunStarted() {
+    js_run_started();
+}
+
+void RunEnded() {
+    js_run_ended();
 }
 
 void FrameEnded() {

@@ -48,6 +48,9 @@ double NowMs();
 void ShowError(const std::string& text);
 void OfferPicture(const std::u16string& fileName, const std::uint8_t* bytes, std::size_t size);
 void ProgramEnded();
+// A run begins and ends: the page tells its screen reader.
+void RunStarted();
+void RunEnded();
 // A frame of a run has ended; a test may look at the page now, and the run waits until it has.
 void FrameEnded();
 

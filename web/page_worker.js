@@ -66,12 +66,22 @@ function listenToWorker() {
         case "memo": if (memo) memo.value = data.text; break;
         case "present": present(data); break;
         case "error":
+            runEndAnnounced(null);
             showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
             break;
-        case "picture": page.offerPicture(data.name, data.bytes); break;
+        case "picture":
+            page.offerPicture(data.name, data.bytes);
+            runEndAnnounced(data.name);
+            break;
+        case "run": runReported(data); break;
+        case "progress": page.frames = data.frames; describeFigure(data.frames); break;
         case "ended": programEnded(); break;
         case "frame": frameEnded(data.frames); break;
-        case "idle": page.frames = data.frames; idleReport = data; break;
+        case "idle":
+            page.frames = data.frames;
+            idleReport = data;
+            runEndAnnounced(null);
+            break;
         case "failed": moduleFailed(data); break;
         }
     };

@@ -18,6 +18,10 @@ let busyWaitIterations = null;
 let atFrameEnd = false;
 let failed = false;
 
+// How often a run tells the page how far it has gone: a screen reader's description of the
+// figure needs no more.
+const ProgressFrames = 250;
+
 const send = (command, fields, transfer) =>
     postMessage(Object.assign({ command }, fields), transfer || []);
 
@@ -60,9 +64,13 @@ const page = {
         queue.length = 0;
         send("ended");
     },
+    // The text the run was started for, as the field held it then.
+    runStarted: () => send("run", { started: true, text: String(controls.text ?? ""), frames }),
+    runEnded: () => send("run", { started: false, frames }),
     // Whether the run is to wait for the page to see the frame (frameSeen).
     frameEnded: () => {
-        ++frames;
+        if (++frames % ProgressFrames === 0)
+            send("progress", { frames });
         return watchFrames;
     },
     frameSeen: async () => {
