@@ -38,6 +38,7 @@ const page = {
 window.tamrinPage = page;
 
 startWorker();  // first: the module's compilation goes on while the page lays itself out
+chooseLayout();
 device = measuredViewport();
 layOutControls(device);
 worker.postMessage({ command: "open", program, controls: mirrored(),

@@ -200,10 +200,10 @@ class ViewportTest(BrowserTestCase):
 
     def test_new_sizes_and_ratios(self):
         self.open("tamrin")
-        # css width, css height, ratio; the last as browser zoom makes it: fewer CSS pixels at a
-        # higher ratio, the same device pixels
+        # css width, css height, ratio; the last as browser zoom makes it: more CSS pixels at a
+        # lower ratio, the same device pixels (the desktop's layout still readable)
         for width, height, ratio in ((900, 768, 1), (900, 700, 1), (900, 700, 2),
-                                     (900, 700, 1.5), (675, 525, 2)):
+                                     (900, 700, 1.5), (1080, 840, 1.25)):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.browser.emulate(width, height, ratio)
                 self.browser.wait_for("tamrinPage.idle()")
@@ -219,7 +219,7 @@ class ViewportTest(BrowserTestCase):
         self.browser.start("tamrin", "0,5")
         self.browser.wait_until_idle()
         reference = support.run_reference("tamrin", 1350, 1050, "0,5", self.colors,
-                                          snapshots=[2000], scale=2)
+                                          snapshots=[2000], scale=1.25)
         self.assert_same_run(reference, [2000])
 
 
@@ -247,8 +247,8 @@ class PhoneAndTabletTest(BrowserTestCase):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.open("tamrin", ratio, width, height, mobile=True)
                 self.assert_all_in_view(width, height)
-                self.assertEqual(self.browser.canvas_size(),
-                                 (width * ratio, height * ratio))
+                # The figure's canvas holds its own part of the viewport (phone_test.py).
+                canvas_width, canvas_height = self.browser.canvas_size()
 
                 self.browser.prepare()
                 self.browser.tap("#CheckBox input")
@@ -261,7 +261,7 @@ class PhoneAndTabletTest(BrowserTestCase):
                 self.browser.wait_for("tamrinTest.frames > 0", timeout=60)
                 self.browser.wait_until_idle()
                 # The run (Стирать off) as the desktop's on a screen of the device's size.
-                reference = support.run_reference("tamrin", width * ratio, height * ratio, "0,5",
+                reference = support.run_reference("tamrin", canvas_width, canvas_height, "0,5",
                                                   self.colors, erase=False, scale=ratio)
                 self.assert_same_run(reference)
                 self.browser.tap("#Memo")
