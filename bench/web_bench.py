@@ -126,7 +126,9 @@ def main():
             results = [one_run(driver, url, name == "TamrinCompact") for _ in range(runs)]
             work = [(run - busy) / 1000 for run, busy, _ in results]
             ratios = [run / busy for run, busy, _ in results]
-            files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
+            # Older builds' pages had their style and scripts beside them.
+            files = [page] + [file for file in ("tamrin_page.css", "tamrin_page.js",
+                                                "tamrin_web.js") if (web_dir / file).exists()]
             size = sum((web_dir / file).stat().st_size for file in files)
             print("| %s | %s | %s | %s | %s | %s | %d | %s |" % (
                 name, spread(ratios), spread([r / 1000 for r, _, _ in results]),

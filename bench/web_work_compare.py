@@ -38,7 +38,9 @@ def main():
     for label, folder in builds:
         web_dir = pathlib.Path(folder) / "page"
         for name, page in web_bench.PAGES.items():
-            files = [page, "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"]
+            # Older builds' pages had their style and scripts beside them.
+            files = [page] + [file for file in ("tamrin_page.css", "tamrin_page.js",
+                                                "tamrin_web.js") if (web_dir / file).exists()]
             size = sum((web_dir / file).stat().st_size for file in files)
             print("| %s | %s | %s | %d |" % (label, name, web_bench.spread(results[(label, name)]),
                                             size))

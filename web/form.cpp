@@ -53,6 +53,11 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         FramePaused(busyWaitMs_);
         return !programsOwn || programsOwn();
     };
+    // A screen reader hears of the run's start and of its end, however it ends.
+    struct Announced {
+        Announced() { RunStarted(); }
+        ~Announced() { RunEnded(); }
+    } announced;
     pacing_.Run(*this, state, Canvas(), choices);
 }
 

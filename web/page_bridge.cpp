@@ -58,6 +58,8 @@ EM_JS(void, js_offer_picture,
 
 EM_JS(void, js_program_ended, (), { Module.page.programEnded(); });
 EM_JS(void, js_frame_paused, (double busyWaitMs), { Module.page.framePaused(busyWaitMs); });
+EM_JS(void, js_run_started, (), { Module.page.runStarted(); });
+EM_JS(void, js_run_ended, (), { Module.page.runEnded(); });
 
 }  // namespace
 
@@ -128,6 +130,14 @@ void ProgramEnded() {
 
 void FramePaused(double busyWaitMs) {
     js_frame_paused(busyWaitMs);
+}
+
+void RunStarted() {
+    js_run_started();
+}
+
+void RunEnded() {
+    js_run_ended();
 }
 
 }  // namespace tamrin::web

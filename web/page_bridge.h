@@ -51,5 +51,8 @@ void ProgramEnded();
 // A frame of a run has had its pause (every frame that draws its triangle goes on to its end);
 // busyWaitMs: the pauses' time so far. The page shows both to its observers.
 void FramePaused(double busyWaitMs);
+// A run begins and ends: the page tells its screen reader.
+void RunStarted();
+void RunEnded();
 
 }  // namespace tamrin::web

@@ -16,7 +16,8 @@ let sentControls = "";
 const MaxCanvasPixels = 16777216;
 const canvasHolds = new Map();  // "width x height" -> whether a canvas of that size holds pixels
 
-// The viewport's size in CSS pixels and in the device pixels of the window's framebuffer.
+// The viewport's size in CSS pixels and in the device pixels of the window's framebuffer (on a
+// phone, the figure's part of the viewport).
 function measuredViewport() {
     const box = document.getElementById("viewport").getBoundingClientRect();
     return framebufferFor(box.width, box.height, window.devicePixelRatio || 1);
@@ -59,15 +60,72 @@ function canvasCanHold(width, height) {
 // reach, the window's layout is scaled down to fit, so that all of it shows without panning
 // (a phone's browser would otherwise widen its layout viewport to hold them).
 function layOutControls(viewport) {
-    let right = 1, bottom = 1;
-    for (const control of windowBox.querySelectorAll(":scope > .control:not(#Pictures)")) {
-        right = Math.max(right, control.offsetLeft + control.offsetWidth);
-        bottom = Math.max(bottom, control.offsetTop + control.offsetHeight);
+    if (body.classList.contains("phone")) {
+        layOutForPhone();
+        return;
     }
-    const scale = Math.min(1, viewport.cssWidth / right, viewport.cssHeight / bottom);
+    const scale = desktopScale(viewport.cssWidth, viewport.cssHeight);
     windowBox.style.width = viewport.cssWidth / scale + "px";
     windowBox.style.height = viewport.cssHeight / scale + "px";
     windowBox.style.transform = scale < 1 ? "scale(" + scale + ")" : "";
+}
+
+// How far the desktop's layout reaches, measured once, where it stands.
+let desktopExtent = null;
+
+function desktopScale(cssWidth, cssHeight) {
+    if (!desktopExtent) {
+        let right = 1, bottom = 1;
+        for (const control of windowBox.querySelectorAll(":scope > .control:not(#Pictures)")) {
+            right = Math.max(right, control.offsetLeft + control.offsetWidth);
+            bottom = Math.max(bottom, control.offsetTop + control.offsetHeight);
+        }
+        desktopExtent = { right, bottom,
+                          textPx: parseFloat(getComputedStyle(memo || edit).fontSize) };
+    }
+    return Math.min(1, cssWidth / desktopExtent.right, cssHeight / desktopExtent.bottom);
+}
+
+// Text smaller than this (CSS pixels) is hard to read: where the desktop's layout, scaled to
+// fit, would show its main text (the explanation, or else the controls') smaller, the page lays
+// itself out for a phone.
+const ReadablePx = 12;
+// The least room the controls and the explanation keep beside the figure, in CSS pixels, and
+// the least share of an upright viewport.
+const PhonePanelHeight = 240;
+const PhonePanelShare = 0.4;
+const PhonePanelWidth = 320;
+
+
+// The viewport as the layout viewport counts it: the figure's area is cut from it.
+function chooseLayout() {
+    const root = document.documentElement;
+    const width = root.clientWidth, height = root.clientHeight;
+    const scale = desktopScale(width, height);
+    const phone = scale < 1 && scale * desktopExtent.textPx < ReadablePx;
+    body.classList.toggle("phone", phone);
+    const area = document.getElementById("viewport").style;
+    if (!phone) {
+        area.width = area.height = "";
+        return;
+    }
+    // The figure as large as the viewport allows with the panel beside it: below it upright,
+    // to its right on the side.
+    const upright = height >= width;
+    const figure = upright
+        ? { width, height: Math.max(1, Math.min(width, height -
+              Math.round(Math.max(PhonePanelHeight, height * PhonePanelShare)))) }
+        : { width: Math.max(1, Math.min(height, width - PhonePanelWidth)), height };
+    area.width = figure.width + "px";
+    area.height = figure.height + "px";
+    windowBox.style.left = upright ? "0" : figure.width + "px";
+    windowBox.style.top = upright ? figure.height + "px" : "0";
+    windowBox.style.width = (upright ? width : width - figure.width) + "px";
+    windowBox.style.height = (upright ? height - figure.height : height) + "px";
+}
+
+function layOutForPhone() {
+    windowBox.style.transform = "";
 }
 
 // The window follows the viewport, as a maximised window follows its screen.
@@ -105,6 +163,8 @@ function watchViewport() {
     } catch (error) {
         observer.observe(document.getElementById("viewport"));
     }
+    // A new viewport may call for the other layout, which then resizes the figure's area.
+    window.addEventListener("resize", chooseLayout);
     watchRatio();
 }
 
@@ -183,6 +243,9 @@ function listen() {
     if (program !== "demonstrator")
         return;  // the compact window has no key handlers and no exit button
     document.getElementById("Button2").addEventListener("click", () => post({ kind: Kind.Button2Click }));
+    // A touch screen has no Esc: the phone's Stop button sends it as the field would.
+    document.getElementById("Stop").addEventListener("click",
+        () => post({ kind: Kind.Edit1Key, key: Key.Esc }));
     edit.addEventListener("keydown", (event) => {
         if (isKey(event, "Enter"))
             post({ kind: Kind.Edit1Key, key: Key.Enter });

@@ -28,6 +28,7 @@ window.tamrinPage = Object.freeze({
 });
 
 startWorker();  // first: the module's compilation goes on while the page lays itself out
+chooseLayout();
 device = measuredViewport();
 layOutControls(device);
 worker.postMessage({ command: "open", program, controls: mirrored(),

@@ -51,11 +51,21 @@ function listenToWorker(address) {
         case "memo": if (memo) memo.value = data.text; break;
         case "present": present(data); break;
         case "error":
+            runEndAnnounced(null);
             showError(data.text).then(() => worker.postMessage({ command: "errorClosed" }));
             break;
-        case "picture": offerPicture(data.name, data.bytes); break;
+        case "picture":
+            offerPicture(data.name, data.bytes);
+            runEndAnnounced(data.name);
+            break;
+        case "run": runReported(data); break;
+        case "progress": describeFigure(data.frames); break;
         case "ended": programEnded(); break;
-        case "idle": observed(data); idleReport = data; break;
+        case "idle":
+            observed(data);
+            idleReport = data;
+            runEndAnnounced(null);
+            break;
         case "failed": moduleFailed(data); break;
         }
     };

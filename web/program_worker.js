@@ -16,6 +16,10 @@ let busyWaitMs = 0;
 let errorClosed = null;
 let failed = false;
 
+// How often a run tells the page how far it has gone: a screen reader's description of the
+// figure needs no more.
+const ProgressFrames = 250;
+
 const send = (command, fields, transfer) =>
     postMessage(Object.assign({ command }, fields), transfer || []);
 
@@ -58,9 +62,13 @@ const page = {
         queue.length = 0;
         send("ended");
     },
+    // The text the run was started for, as the field held it then.
+    runStarted: () => send("run", { started: true, text: String(controls.text ?? ""), frames }),
+    runEnded: () => send("run", { started: false, frames }),
     framePaused: (pausesMs) => {
-        ++frames;
         busyWaitMs = pausesMs;
+        if (++frames % ProgressFrames === 0)
+            send("progress", { frames });
     },
 };
 

@@ -144,8 +144,7 @@ class PageLoadTest(BrowserTestCase):
 
     def test_the_page_folder_holds_the_page_and_nothing_else(self):
         files = sorted(path.name for path in support.PAGE_DIR.iterdir())
-        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png",
-                                 "tamrin_page.css", "tamrin_page.js", "tamrin_web.js"])
+        self.assertEqual(files, ["tamrin-compact.html", "tamrin.html", "tamrin.png"])
 
 
 class RunExactnessTest(BrowserTestCase):
@@ -311,10 +310,10 @@ class ViewportTest(BrowserTestCase):
 
     def test_new_sizes_and_ratios(self):
         self.open("tamrin")
-        # css width, css height, ratio; the last as browser zoom makes it: fewer CSS pixels at a
-        # higher ratio, the same device pixels
+        # css width, css height, ratio; the last as browser zoom makes it: more CSS pixels at a
+        # lower ratio, the same device pixels (the desktop's layout still readable)
         for width, height, ratio in ((900, 768, 1), (900, 700, 1), (900, 700, 2),
-                                     (900, 700, 1.5), (675, 525, 2)):
+                                     (900, 700, 1.5), (1080, 840, 1.25)):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.browser.emulate(width, height, ratio)
                 shown = "(() => { const c = document.getElementById('surface');" \
@@ -326,7 +325,7 @@ class ViewportTest(BrowserTestCase):
                 self.browser.wait_for("%s === '%s'" % (shown, expected), timeout=60)
                 self.browser.wait_for("tamrinPage.idle()")
         # And the run is the desktop's on a screen of that size and scale.
-        self.ratio, self.size = 2, (675, 525)
+        self.ratio, self.size = 1.25, (1080, 840)
         self.assert_same_run(self.run_both("0,5"))
 
 
@@ -366,13 +365,10 @@ class PhoneAndTabletTest(BrowserTestCase):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.open("tamrin", ratio, width, height, mobile=True)
                 self.assert_all_in_view(width, height)
-                self.assertEqual(self.browser.canvas_size(), (width * ratio, height * ratio))
-                # On the tablet, a tap on the word; on a phone, whose window is scaled to a
-                # third, the browser gives a tap on the word to the field above it.
-                if width >= 768:
-                    self.tap_the_word("#CheckBox")
-                else:
-                    self.browser.tap("#CheckBox input")
+                # The figure's canvas holds its own part of the viewport on a phone
+                # (phone_test.py), and the whole of it where the window's layout fits.
+                canvas_width, canvas_height = self.browser.canvas_size()
+                self.tap_the_word("#CheckBox")
                 # A tap is the browser's once its touch has ended, not at once.
                 self.browser.wait_for("!document.querySelector('#CheckBox input').checked",
                                       timeout=30)
@@ -383,7 +379,9 @@ class PhoneAndTabletTest(BrowserTestCase):
                 self.browser.wait_for("tamrinPage.frames > 0", timeout=60)
                 self.browser.wait_until_idle()
                 # The run (Стирать off) as the desktop's on a screen of the device's size.
-                self.assert_same_run(self.reference("0,5", erase=False))
+                reference = support.run_reference("tamrin", canvas_width, canvas_height, "0,5",
+                                                  self.colors, erase=False, scale=ratio)
+                self.assert_same_run(reference)
                 self.browser.tap("#Memo")
                 self.assertEqual(self.browser.js("return document.activeElement.id"), "Memo")
                 self.browser.tap("#Button2")
