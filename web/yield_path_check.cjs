@@ -42,15 +42,15 @@ const page = {
     showError: (text) => failWith("the run failed with \"" + text + "\""),
     offerPicture: (name) => pictures.push(name),
     programEnded: () => {},
-    frameEnded: () => {
+    runStarted: () => {},
+    runEnded: () => {},
+    framePaused: () => {
         ++frames;
         if (frames === nestAtFrame)
             queue.push({ kind: kinds.edit1Key, key: keys.enter });
         if (frames === escAtFrame)
             queue.push({ kind: kinds.edit1Key, key: keys.esc });
-        return false;
     },
-    frameSeen: async () => {},
 };
 
 const hang = setTimeout(() => failWith("no end after " + frames + " frames"), 60000);
