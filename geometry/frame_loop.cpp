@@ -39,8 +39,6 @@ void RunFrameLoop(RunState& state, TCanvas& surface, const FrameLoopHooks& hooks
             hooks.triangleDrawn();
 
         BusyWait(hooks.busyWaitIterations);
-        if (hooks.pauseOver)
-            hooks.pauseOver();
 
         if (!hooks.eraseTriangle || hooks.eraseTriangle()) {
             surface.Pen.Color = clYellow;

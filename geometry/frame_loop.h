@@ -51,8 +51,6 @@ struct FrameLoopHooks {
     std::function<bool()> eraseTriangle;
     // The frame's blue triangle is on the surface and about to be held: the moment to present.
     std::function<void()> triangleDrawn;
-    // The pause is over and the surface is about to change again.
-    std::function<void()> pauseOver;
     // The frame is complete, e.g. hand pending messages to the platform.
     std::function<void()> frameDone;
     StopPolicy stopPolicy = StopPolicy::Uninterruptible;

@@ -145,10 +145,6 @@ void TForm::InvalidateBackground() {
 }
 
 void TForm::Present() {
-    PresentNow(Held::No);
-}
-
-void TForm::PresentNow(Held held) {
     if (!Exposed())
         return;
     StartPresenter();
@@ -161,7 +157,7 @@ void TForm::PresentNow(Held held) {
         return;
     }
     if (presenter_) {
-        PresentThroughPresenter(held);
+        PresentThroughPresenter();
         return;
     }
     // The child controls fill their own background, so Qt leaves them out of this repaint.
@@ -181,17 +177,6 @@ bool TForm::PresentDue() {
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    // A present after a frame's triangle is followed by the frame's pause: the presenter copies
-    // the changed tiles meanwhile, and the run only makes sure it is done before it draws again,
-    // and before it hands the window back.
-    struct PresentsDuringPauses {
-        TForm& form;
-        bool PresentDue() { return form.PresentDue(); }
-        void Present() { form.PresentNow(Held::DuringPause); }
-        void FrameDone() { form.FrameDone(); }
-        ~PresentsDuringPauses() { form.FinishReading(); }
-    } presents{*this};
-    choices.pauseOver = [this] { FinishReading(); };
     // The run in progress is the figure's until its frames are over, or an error ends it.
     struct RunShown {
         TForm& form;
@@ -199,14 +184,9 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         ~RunShown() { form.runShown_ = outer; }
     } shown{*this, std::exchange(runShown_, &state)};
     SetFigureText(QString::fromUtf8(accessible::kFigureRunningName), {});
-    pacing_.Run(presents, state, Canvas(), choices);
+    pacing_.Run(*this, state, Canvas(), choices);
     runShown_ = shown.outer;
     SetFigureText(QString::fromUtf8(accessible::kFigureDoneName), RunDescription(state, false));
-}
-
-void TForm::FinishReading() {
-    if (presenter_)
-        presenter_->FinishReading();
 }
 
 void TForm::UsePixelTransferForTesting(std::unique_ptr<PixelTransfer> transfer) {
@@ -441,11 +421,11 @@ bool TForm::DropFailedPresenter() {
     return presenter_.DropFailed();
 }
 
-void TForm::PresentThroughPresenter(Held held) {
+void TForm::PresentThroughPresenter() {
     QRegion changed = RegionOf(surface_.TakeChanges());
     if (presenter_->PaintsOverControls())
         changed -= ToDevice(ChildrenArea());
-    SubmitToPresenter(changed, held);
+    SubmitToPresenter(changed);
 }
 
 void TForm::ShowInPresenterSurface(const QRegion& logical) {
@@ -457,7 +437,7 @@ void TForm::ShowInPresenterSurface(const QRegion& logical) {
     SubmitToPresenter(ToDevice(logical) & QRect(0, 0, ClientWidth(), ClientHeight()));
 }
 
-void TForm::SubmitToPresenter(const QRegion& device, Held held) {
+void TForm::SubmitToPresenter(const QRegion& device) {
     if (device.isEmpty())
         return;
     Count(device);
@@ -465,10 +445,7 @@ void TForm::SubmitToPresenter(const QRegion& device, Held held) {
     rects.reserve(std::size_t(device.rectCount()));
     for (const QRect& rect : device)
         rects.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
-    if (held == Held::DuringPause)
-        presenter_->SubmitForReading(surface_.Pixels(), rects);
-    else
-        presenter_->Submit(surface_.Pixels(), rects);
+    presenter_->Submit(surface_.Pixels(), rects);
 }
 
 void TForm::Count(const QRegion& device) {

@@ -152,17 +152,11 @@ private:
     void RestoreBackground();
     void UpdateColorKeyMask();
     bool Exposed() const;
-    // Whether the surface stays as it is for a while after a present, as it does in a frame's
-    // pause: the presenter's thread then copies the changed pixels itself.
-    enum class Held { No, DuringPause };
-    void PresentNow(Held held);
-    // Returns once a present handed over for the pause has been copied.
-    void FinishReading();
     void StartPresenter();
     bool DropFailedPresenter();
-    void PresentThroughPresenter(Held held);
+    void PresentThroughPresenter();
     void ShowInPresenterSurface(const QRegion& logical);
-    void SubmitToPresenter(const QRegion& device, Held held = Held::No);
+    void SubmitToPresenter(const QRegion& device);
     void Count(const QRegion& device);
     QString RunDescription(const RunState& state, bool running) const;
     QRegion ToDevice(const QRegion& logical) const;

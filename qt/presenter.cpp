@@ -26,60 +26,26 @@ bool Presenter::Ready() {
     return !hasNext_;
 }
 
-namespace {
-
-void CopyRects(const PixelGrid& pixels, Snapshot& snapshot) {
+void Presenter::Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !hasNext_; });
+    next_.surfaceWidth = pixels.Width();
+    next_.surfaceHeight = pixels.Height();
+    next_.rects.assign(rects.begin(), rects.end());
     std::size_t count = 0;
-    for (const DirtyRect& rect : snapshot.rects)
+    for (const DirtyRect& rect : rects)
         count += std::size_t(rect.width) * std::size_t(rect.height);
-    snapshot.pixels.resize(count);
-    std::uint32_t* out = snapshot.pixels.data();
-    for (const DirtyRect& rect : snapshot.rects) {
+    next_.pixels.resize(count);
+    std::uint32_t* out = next_.pixels.data();
+    for (const DirtyRect& rect : rects) {
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
             std::memcpy(out, pixels.Scanline(y) + rect.x, std::size_t(rect.width) * 4);
             out += rect.width;
         }
     }
-}
-
-}  // namespace
-
-void Presenter::TakeRects(const PixelGrid& pixels, std::span<const DirtyRect> rects) {
-    next_.surfaceWidth = pixels.Width();
-    next_.surfaceHeight = pixels.Height();
-    next_.rects.assign(rects.begin(), rects.end());
-}
-
-void Presenter::Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects) {
-    std::unique_lock lock(mutex_);
-    // The caller draws on as soon as this returns: no copy of an earlier present may still be
-    // reading the pixels.
-    changed_.wait(lock, [this] { return !hasNext_ && !reading_; });
-    TakeRects(pixels, rects);
-    CopyRects(pixels, next_);
     hasNext_ = true;
     lock.unlock();
     changed_.notify_all();
-}
-
-void Presenter::SubmitForReading(const PixelGrid& pixels, std::span<const DirtyRect> rects) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !hasNext_ && !reading_; });
-    TakeRects(pixels, rects);
-    // A thread still putting, or held up by the window system, would keep the caller waiting
-    // after its pause: it gets the pixels copied here instead.
-    if (putting_ || state_ == TransferState::Behind)
-        CopyRects(pixels, next_);
-    else
-        unread_ = &pixels;
-    hasNext_ = true;
-    lock.unlock();
-    changed_.notify_all();
-}
-
-void Presenter::FinishReading() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return unread_ == nullptr && !reading_; });
 }
 
 void Presenter::WaitIdle() {
@@ -120,24 +86,15 @@ void Presenter::Loop() {
 
 void Presenter::Transfer(std::unique_lock<std::mutex>& lock, Snapshot& working) {
     const bool fresh = hasNext_;
-    const PixelGrid* unread = std::exchange(unread_, nullptr);
     if (fresh) {
         // Swapping keeps both snapshots' storage, so that neither side allocates per present.
         std::swap(working, next_);
         hasNext_ = false;
         putting_ = true;
-        reading_ = unread != nullptr;
     }
     const bool failedBefore = state_ == TransferState::Failed;
     lock.unlock();
     changed_.notify_all();
-    if (unread) {
-        CopyRects(*unread, working);
-        lock.lock();
-        reading_ = false;
-        lock.unlock();
-        changed_.notify_all();
-    }
     TransferState state = TransferState::Failed;
     if (!failedBefore) {
         if (fresh)

@@ -66,12 +66,6 @@ public:
     // Copies the rectangles of pixels into a snapshot and hands it to the thread; waits first if
     // the previous one has not been taken yet.
     void Submit(const PixelGrid& pixels, std::span<const DirtyRect> rects);
-    // The same, but where the thread is free to start at once it copies the pixels itself, while
-    // the caller pauses: pixels must stay as they are, and in place, until FinishReading has
-    // returned.
-    void SubmitForReading(const PixelGrid& pixels, std::span<const DirtyRect> rects);
-    // Returns once the pixels handed over by SubmitForReading have been copied.
-    void FinishReading();
     // Returns once every snapshot handed over has been put (shown, or kept for catching up).
     void WaitIdle();
     // Whether the transfer has failed: nothing handed over since is shown.
@@ -82,7 +76,6 @@ public:
 private:
     void Loop();
     void Transfer(std::unique_lock<std::mutex>& lock, Snapshot& working);
-    void TakeRects(const PixelGrid& pixels, std::span<const DirtyRect> rects);
 
     std::unique_ptr<PixelTransfer> transfer_;
     std::function<void()> failed_;
@@ -90,8 +83,6 @@ private:
     std::condition_variable changed_;
     Snapshot next_;  // filled by the GUI thread, under mutex_
     bool hasNext_ = false;
-    const PixelGrid* unread_ = nullptr;  // where next_'s pixels are still to be copied from
-    bool reading_ = false;               // the thread is copying them
     bool putting_ = false;
     bool stopping_ = false;
     TransferState state_ = TransferState::Shown;

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 // Long enough for a thread that does not wait to have returned; a thread that waits as it
 // should never returns within it, so the length decides nothing when all is well.
 constexpr auto kChanceToReturn = 200ms;
-// What a thread that should return is given before the test gives up on it.
-constexpr auto kPatience = std::chrono::milliseconds(30s);
 
 class PresenterTest : public testing::Test {
 protected:
@@ -130,52 +128,6 @@ TEST_F(PresenterTest, WaitIdleWaitsForThePutInProgress) {
     Hold(false);
     waiting.join();
     EXPECT_EQ(putWhenIdle, 1u) << "WaitIdle returned before the put had ended";
-}
-
-// A present made before a pause is copied by the presenter's thread: what it holds is the
-// pixels as they were up to FinishReading, not what is drawn after it.
-TEST_F(PresenterTest, APresentReadDuringThePauseHoldsThePixelsOfBeforeTheReadingFinished) {
-    pixels.SetPixel(3, 2, clRed);
-    presenter.SubmitForReading(pixels, std::vector<DirtyRect>{{2, 2, 2, 1}});
-    presenter.FinishReading();
-    pixels.Fill(clBlack);  // the next frame's drawing
-    presenter.WaitIdle();
-
-    ASSERT_EQ(shared.snapshots.size(), 1u);
-    const std::vector<std::uint32_t> expected{PixelBuffer::Encode(clWhite),
-                                              PixelBuffer::Encode(clRed)};
-    EXPECT_EQ(shared.snapshots[0].pixels, expected);
-}
-
-// A thread still putting the last present cannot copy at once: the caller copies, and its
-// pause does not end waiting for the window system.
-TEST_F(PresenterTest, APresentBeforeAPauseWhileTheLastIsStillBeingPutIsCopiedAtOnce) {
-    Hold(true);
-    presenter.Submit(pixels, std::vector<DirtyRect>{{0, 0, 1, 1}});
-    AwaitPutting();
-    pixels.SetPixel(0, 0, clRed);
-    presenter.SubmitForReading(pixels, std::vector<DirtyRect>{{0, 0, 1, 1}});
-
-    bool finished = false;
-    std::size_t putWhenFinished = 0;
-    std::thread pausing([&] {
-        presenter.FinishReading();
-        shared.Note([&] {
-            finished = true;
-            putWhenFinished = shared.snapshots.size();
-        });
-    });
-    // Ends at once when all is well; a pause that waits for the window system never ends here.
-    EXPECT_TRUE(shared.WaitFor([&] { return finished; }, kPatience))
-        << "the pause waited for the window system";
-    Hold(false);
-    pausing.join();
-    EXPECT_EQ(putWhenFinished, 0u) << "the pause ended only once the window system took the first";
-    pixels.Fill(clBlack);
-
-    presenter.WaitIdle();
-    ASSERT_EQ(shared.snapshots.size(), 2u);
-    EXPECT_EQ(shared.snapshots[1].pixels[0], PixelBuffer::Encode(clRed));
 }
 
 }  // namespace

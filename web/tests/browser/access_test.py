@@ -52,10 +52,7 @@ class PageTestCase(unittest.TestCase):
         cls.browser.quit()
 
     def press(self, key):
-        codes = {"Enter": ("Enter", 13, "\r"), "Escape": ("Escape", 27, None),
-                 "Tab": ("Tab", 9, None), " ": ("Space", 32, " ")}
-        code, virtual, text = codes[key]
-        self.browser.key(key, code, virtual, text)
+        self.browser.key("Space" if key == " " else key)
 
     def focused(self):
         return self.browser.js("const e = document.activeElement;"

@@ -253,13 +253,28 @@ class Browser:
             });
         """)
 
+    def figure_shot(self):
+        """The screen's pixels where the canvas stands (all of the viewport in the window's
+        layout, the figure's own part of it in the phone's) and the boxes that stand over it,
+        in the canvas's device pixels: (image, boxes)."""
+        left, top = self.js("const r = document.getElementById('surface')"
+                            ".getBoundingClientRect(), ratio = window.devicePixelRatio || 1;"
+                            "return [Math.round(r.left * ratio), Math.round(r.top * ratio)];")
+        image = self.screenshot()
+        width, height = self.canvas_size()
+        if (left, top, width, height) != (0, 0) + image.size:
+            image = image.crop((left, top, left + width, top + height))
+        boxes = [[box[0] - left, box[1] - top, box[2] - left, box[3] - top]
+                 for box in self.covered()]
+        return image, boxes
+
     def shown_figure(self):
         """The screen's pixels and the boxes that stand over the canvas, at one moment, with
         the frames the run had done just before and just after: (image, boxes, first, last)."""
         first = self.run_frames()
-        image = self.screenshot()
+        image, boxes = self.figure_shot()
         last = self.run_frames()
-        return image, self.covered(), first, last
+        return image, boxes, first, last
 
     def picture_names(self):
         """The names of the picture links the page shows, newest first."""

@@ -54,7 +54,8 @@ class BrowserTestCase(unittest.TestCase):
         """None when the screen shows the reference's end and the page its frames."""
         if self.browser.run_frames() != reference.frames():
             return "%d frames, the desktop %d" % (self.browser.run_frames(), reference.frames())
-        return support.figure_differences(self.browser.screenshot(), self.browser.covered(),
+        image, boxes = self.browser.figure_shot()
+        return support.figure_differences(image, boxes,
                                           reference.canvas(), self.browser.canvas_size())
 
     def assert_same_run(self, reference):
@@ -111,7 +112,7 @@ class BrowserTestCase(unittest.TestCase):
         self.browser.wait_for("tamrinPage.presents >= %d || tamrinPage.idle()" % (presents + 3))
         last = self.browser.run_frames() + 2
         self.browser.wait_until_idle()
-        image, boxes = self.browser.screenshot(), self.browser.covered()
+        image, boxes = self.browser.figure_shot()
         for frame in range(max(0, first - 1), last + 1):
             reference = self.reference(text, erase, actions={frame: action})
             if reference.frames() == self.browser.run_frames() and support.figure_differences(
@@ -637,9 +638,8 @@ class FieldTextTest(BrowserTestCase):
                 self.browser.start("tamrin", text)
                 reference = self.reference(text)
                 errors = self.browser.close_error_boxes()
-                # The page isolates the name, which the box's reader does not see.
-                self.assertEqual([error.replace("\u2068", "").replace("\u2069", "")
-                                  for error in errors], reference.errors())
+                # The name isolated alike, on the desktop and in the page.
+                self.assertEqual(errors, reference.errors())
                 self.assertEqual(len(errors), 1, "the picture's name is refused")
                 self.assert_same_run(reference)
 
