@@ -65,13 +65,6 @@ void TApplication::HandleException(const std::exception& error) {
         ShowError(error.what());
 }
 
-void TApplication::ResetForTesting() {
-    terminated_ = false;
-    ended_ = false;
-    quitReceived_ = false;
-    mainWindow_ = nullptr;
-}
-
 void TApplication::EndIfTerminated() {
     // The window a run draws on lives until the outermost handler has returned.
     if (!terminated_ || ended_ || handlerDepth_ > 0)

@@ -42,9 +42,6 @@ public:
     void HandleException(const std::exception& error);
     std::function<void(const std::exception&)> OnException;
 
-    // Undoes Terminate, so that tests sharing one process each find the application new.
-    void ResetForTesting();
-
 private:
     void EndIfTerminated();
     void ShowError(const char* text);

@@ -439,37 +439,6 @@ TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuter
     EXPECT_TRUE(ReadFileBytes(L"F_0,5.bmp").empty()) << "the text was read again at the end";
 }
 
-TEST_F(DemonstratorWindowTest, TheExitButtonDuringARunEndsTheProgramAfterTheRunAndItsPicture) {
-    ASSERT_TRUE(Show());
-    const HWND window = form->Handle();
-    At(300, [&] {
-        Click(form->Button2);
-        EXPECT_TRUE(PumpUntil([] { return Application().Terminated(); }));
-        EXPECT_TRUE(IsWindow(window)) << "the run's window lives on";
-    });
-    Start("0,5");
-    ASSERT_TRUE(AwaitRunEnd());
-    EXPECT_EQ(frames, kFullRun);
-    ExpectPictureOf("comma", "0,5");
-    EXPECT_TRUE(Application().Ended());
-    EXPECT_FALSE(IsWindow(window));
-}
-
-TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheRun) {
-    ASSERT_TRUE(Show());
-    const HWND window = form->Handle();
-    At(300, [&] {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(PumpUntil([] { return Application().Terminated(); }));
-        EXPECT_TRUE(IsWindow(window));
-    });
-    Start("0,5");
-    ASSERT_TRUE(AwaitRunEnd());
-    EXPECT_EQ(frames, kFullRun);
-    ExpectPictureOf("comma", "0,5");
-    EXPECT_FALSE(IsWindow(window));
-}
-
 // How far a run has gone, as a screen reader is told it when it asks: half way at the run's
 // middle frame. (Tamrin.exe's names, roles and announcements: ProgramTest.)
 TEST_F(DemonstratorWindowTest, TheFigureTellsAScreenReaderHowFarTheRunHasGone) {

@@ -309,6 +309,16 @@ void ProgramTest::EndDuringARun(const std::function<void()>& end) {
         kRunMs));
     ASSERT_FALSE(PictureWritten(L"F_0,5.bmp")) << "the run ended before it could be ended";
     end();
+    // The window the run draws on lives until the run has written its picture.
+    bool windowGoneFirst = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (PictureWritten(L"F_0,5.bmp"))
+                return true;
+            return windowGoneFirst = !IsWindow(window) && !PictureWritten(L"F_0,5.bmp");
+        },
+        kRunMs));
+    EXPECT_FALSE(windowGoneFirst) << "the window was destroyed before the run's end";
     ASSERT_EQ(WaitForSingleObject(process_.hProcess, kRunMs), WAIT_OBJECT_0)
         << "the program did not end";
     DWORD status = 1;

@@ -25,7 +25,6 @@ protected:
         ASSERT_TRUE(probed) << "no probed sizes in TAMRIN_WINDOWS_REFERENCE: run it through "
                                "windows/tests/run_gui_tests.sh (ctest -R WindowsGui)";
         sizes = *probed;
-        Application().ResetForTesting();
         Application().SetTitle("Tamrin");
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
@@ -36,7 +35,6 @@ protected:
     // A new window in place of the test's, as a program's start would make it.
     void Reopen() {
         form.reset();
-        Application().ResetForTesting();
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
         form->SetBusyWaitIterationsForTesting(0);
@@ -47,11 +45,9 @@ protected:
     void TearDown() override {
         ReportUnexpectedBoxes();
         form.reset();
-        // A WM_QUIT the end of the program posted is this test's, not the next one's.
-        MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        Application().ResetForTesting();
+        // The tests share the process's one application: one that ended the program leaves
+        // the next ones nothing to drive. Ending the program is ProgramTest's, on Tamrin.exe.
+        EXPECT_FALSE(Application().Terminated()) << "the test ended the program";
     }
 
     // Shown, maximised to the size probed on this screen, and active with focus on control.
