@@ -148,7 +148,6 @@ void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
         if (frameObserver_)
             frameObserver_();
     });
-    choices.busyWaitIterations = busyWaitIterations_;
     RunFrameLoop(state, Canvas(), choices);
     Present();
 }

@@ -62,10 +62,9 @@ public:
     // The same, but only once a display refresh interval has passed since the last present.
     void PresentIfDue();
 
-    // For tests: the framebuffer, fewer busy-wait iterations than the programs use, and a call
-    // at the end of every frame, before the program's own end-of-frame work.
+    // For tests: the framebuffer, and a call at the end of every frame, before the program's own
+    // end-of-frame work.
     const PixelBuffer& Framebuffer() const { return pixels_; }
-    void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
     }
@@ -114,7 +113,6 @@ private:
     TileDamage damage_;
     TCanvas canvas_{pixels_, &damage_};
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;
-    long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
 };
 

@@ -15,7 +15,7 @@
 
 namespace tamrin::windows::test {
 
-// A program's window as it starts, shown maximised and active, its runs without the pause, and
+// A program's window as it starts, shown maximised and active, its runs with their pause, and
 // a script of what happens at chosen frames (counted over every run, nested ones included).
 template <typename Form>
 class WindowTest : public testing::Test {
@@ -28,7 +28,6 @@ protected:
         Application().SetTitle("Tamrin");
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
-        form->SetBusyWaitIterationsForTesting(0);
         form->SetFrameObserverForTesting([this] { OnFrame(); });
     }
 
@@ -37,7 +36,6 @@ protected:
         form.reset();
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
-        form->SetBusyWaitIterationsForTesting(0);
         form->SetFrameObserverForTesting([this] { OnFrame(); });
         frames = 0;
     }
