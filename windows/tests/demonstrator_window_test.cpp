@@ -150,14 +150,14 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
         RECT rect;
         GetWindowRect(expected.control, &rect);
         MapWindowPoints(HWND_DESKTOP, expected.parent, reinterpret_cast<POINT*>(&rect), 2);
-        EXPECT_EQ(rect.left, form->Scaled(expected.place.left));
-        EXPECT_EQ(rect.top, form->Scaled(expected.place.top));
-        EXPECT_EQ(rect.bottom, form->Scaled(expected.place.bottom));
+        EXPECT_EQ(rect.left, AtScreenDpi(expected.place.left));
+        EXPECT_EQ(rect.top, AtScreenDpi(expected.place.top));
+        EXPECT_EQ(rect.bottom, AtScreenDpi(expected.place.bottom));
         // The check box may grow to the right for its caption.
         if (expected.control == form->CheckBox)
-            EXPECT_GE(rect.right, form->Scaled(expected.place.right));
+            EXPECT_GE(rect.right, AtScreenDpi(expected.place.right));
         else
-            EXPECT_EQ(rect.right, form->Scaled(expected.place.right));
+            EXPECT_EQ(rect.right, AtScreenDpi(expected.place.right));
     }
     EXPECT_EQ(SendMessageW(form->CheckBox, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(GetFocus(), form->Edit1);
@@ -173,7 +173,7 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
-    EXPECT_EQ(font.lfHeight, -form->Scaled(15));
+    EXPECT_EQ(font.lfHeight, -AtScreenDpi(15));
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     HDC dc = GetDC(form->Memo);
     SendMessageW(form->Panel1, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),

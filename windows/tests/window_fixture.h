@@ -84,6 +84,14 @@ private:
     std::map<int, std::function<void()>> actions_;
 };
 
+// A length at 96 dpi on this screen, worked out here rather than by the program.
+inline int AtScreenDpi(int at96) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return (at96 * dpi + 48) / 96;  // rounded half up, as lengths on the screen are
+}
+
 // The colours as the program writes them (0xRRGGBB) from a COLORREF.
 inline TColor SystemColor(int index) {
     return FromColorRef(GetSysColor(index));
