@@ -46,7 +46,7 @@ for round in $(seq "$runs"); do
         /usr/bin/python3 bench/executable_run.py "$kind" "$native_build/$native" \
             "$scratch/linux" | record "round=$round platform=linux $wait_now"
     done
-    for mode in "run keyed" "run unkeyed" "bare keyed" "bare unkeyed"; do
+    for mode in "run keyed" "run unkeyed"; do
         (cd "$scratch/wine" && $wine "$windows_build/bench/windows_run_bench.exe" $mode) |
             tr -d '\r' | record "round=$round platform=wine program=in-process"
     done
@@ -82,12 +82,12 @@ for program in ("demonstrator", "compact"):
 print()
 print("| Tamrin.exe in-process | run ÷ busy waits | run, s | median frame, ms | slow frames | their excess, ms |")
 print("|---|---|---|---|---|---|")
-for mode in ("run", "bare"):
+for mode in ("run",):
     for window in ("keyed", "unkeyed"):
         rs = [r for r in rows if r.get("mode") == mode and r.get("window") == window]
         if not rs:
             continue
-        ratio = spread([float(r["ratio"]) for r in rs], ".3f") if mode == "run" else "–"
+        ratio = spread([float(r["ratio"]) for r in rs], ".3f")
         print(f"| {mode}, {window} | {ratio} | "
               f"{spread([float(r['run_ms']) / 1e3 for r in rs], '.2f')} | "
               f"{spread([float(r['median_frame_ms']) for r in rs], '.3f')} | "

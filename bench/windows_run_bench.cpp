@@ -1,9 +1,8 @@
 // Where a run of the Windows demonstrator spends its time, inside the program as it starts
 // (under wine or on Windows): its real window, maximised, a run started by a click on Start.
-//   windows_run_bench run|bare [keyed|unkeyed]
-// run: the real busy waits; the run's wall time against a busy wait timed in this process just
-// before and after. bare: no busy waits, so that what is left is the frames' own work, the
-// presents and the message pumps. keyed (default) is the window as the program makes it;
+//   windows_run_bench run [keyed|unkeyed]
+// The run's wall time, with the program's own busy waits, against a busy wait timed in this
+// process just before and after. keyed (default) is the window as the program makes it;
 // unkeyed takes its colour key away first (the window stays layered and opaque), to show what
 // the key costs. Prints one line of key=value pairs.
 #include "demonstrator_form.h"
@@ -55,7 +54,7 @@ void Settle(HWND window) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: windows_run_bench run|bare [keyed|unkeyed]\n");
+    std::fprintf(stderr, "usage: windows_run_bench run [keyed|unkeyed]\n");
     return 2;
 }
 
@@ -64,9 +63,8 @@ int Usage() {
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3)
         return Usage();
-    const bool bare = std::strcmp(argv[1], "bare") == 0;
     const bool unkeyed = argc == 3 && std::strcmp(argv[2], "unkeyed") == 0;
-    if ((!bare && std::strcmp(argv[1], "run") != 0) ||
+    if (std::strcmp(argv[1], "run") != 0 ||
         (argc == 3 && !unkeyed && std::strcmp(argv[2], "keyed") != 0))
         return Usage();
 
@@ -80,13 +78,11 @@ int main(int argc, char** argv) {
     std::vector<Clock::time_point> frameEnds;
     frameEnds.reserve(7000);
     form.SetFrameObserverForTesting([&] { frameEnds.push_back(Clock::now()); });
-    if (bare)
-        form.SetBusyWaitIterationsForTesting(0);
-    const double waitBefore = bare ? 0 : BusyWaitMs();
+    const double waitBefore = BusyWaitMs();
     const auto start = Clock::now();
     SendMessageW(form.Button1, BM_CLICK, 0, 0);
     const double runMs = Ms(Clock::now() - start);
-    const double waitAfter = bare ? 0 : BusyWaitMs();
+    const double waitAfter = BusyWaitMs();
 
     std::vector<double> frames;
     for (size_t i = 1; i < frameEnds.size(); ++i)
@@ -105,14 +101,12 @@ int main(int argc, char** argv) {
     RECT client{};
     GetClientRect(form.Handle(), &client);
     std::printf("mode=%s window=%s client=%ldx%ld frames=%zu run_ms=%.1f median_frame_ms=%.4f",
-                bare ? "bare" : "run", unkeyed ? "unkeyed" : "keyed", client.right, client.bottom,
-                frameEnds.size(), runMs, typical);
+                "run", unkeyed ? "unkeyed" : "keyed", client.right, client.bottom, frameEnds.size(),
+                runMs, typical);
     std::printf(" slow_frames=%d slow_excess_ms=%.1f", slowFrames, slowExcessMs);
-    if (!bare) {
-        const double waits = frameEnds.size() * (waitBefore + waitAfter) / 2;
-        std::printf(" busy_wait_ms=%.4f busy_wait_after_ms=%.4f ratio=%.4f", waitBefore, waitAfter,
-                    runMs / waits);
-    }
+    const double waits = frameEnds.size() * (waitBefore + waitAfter) / 2;
+    std::printf(" busy_wait_ms=%.4f busy_wait_after_ms=%.4f ratio=%.4f", waitBefore, waitAfter,
+                runMs / waits);
     std::printf("\n");
     return 0;
 }

@@ -36,12 +36,6 @@ void TApplication::ProcessMessages() {
     }
 }
 
-void TApplication::ResetForTesting() {
-    nesting_ = HandlerNesting<TApplication>(*this);
-    quitReceived_ = false;
-    mainWindow_ = nullptr;
-}
-
 void TApplication::EndProgram() {
     // The window a run draws on lives until the outermost handler has returned.
     if (mainWindow_)

@@ -39,9 +39,6 @@ public:
     void RunHandler(const std::function<void()>& handler) { nesting_.Run(handler); }
     int HandlerDepth() const { return nesting_.Depth(); }
 
-    // Undoes Terminate, so that tests sharing one process each find the application new.
-    void ResetForTesting();
-
 private:
     friend class HandlerNesting<TApplication>;
     void ShowError(const char* text);

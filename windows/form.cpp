@@ -140,7 +140,6 @@ bool TForm::PresentDue() {
 }
 
 void TForm::RunAnimation(RunState& state, FrameLoopHooks choices) {
-    choices.busyWaitIterations = busyWaitIterations_;
     pacing_.Run(*this, state, Canvas(), choices);
 }
 

@@ -59,12 +59,11 @@ public:
     // Hands what changed on the surface to the window now.
     void Present() override;
 
-    // For tests: the framebuffer, fewer busy-wait iterations than the programs use, and a call
-    // at the end of every frame, before the program's own end-of-frame work.
+    // For tests: the framebuffer, and a call at the end of every frame, before the program's own
+    // end-of-frame work.
     const PixelBuffer& Framebuffer() const { return surface_.Pixels(); }
     // The frames the runs on this window have completed.
     long FramesDone() const { return pacing_.FramesDone(); }
-    void SetBusyWaitIterationsForTesting(long iterations) { busyWaitIterations_ = iterations; }
     void SetFrameObserverForTesting(std::function<void()> observer) {
         frameObserver_ = std::move(observer);
     }
@@ -119,7 +118,6 @@ private:
     PixelBuffer background_;
     RefreshInterval refresh_;
     RunPacing pacing_;
-    long busyWaitIterations_ = kBusyWaitIterations;
     std::function<void()> frameObserver_;
 };
 

@@ -30,12 +30,12 @@ TEST_F(CompactWindowTest, APlainMaximisedWindowWhoseRunIsTheDesktopsAndCannotBeI
     RECT rect;
     GetWindowRect(form->Button1, &rect);
     MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, form->Scaled(984));
-    EXPECT_EQ(rect.right - rect.left, form->Scaled(25));
+    EXPECT_EQ(rect.left, AtScreenDpi(984));
+    EXPECT_EQ(rect.right - rect.left, AtScreenDpi(25));
     GetWindowRect(form->Edit1, &rect);
     MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_EQ(rect.left, form->Scaled(856));
-    EXPECT_EQ(rect.right - rect.left, form->Scaled(121));
+    EXPECT_EQ(rect.left, AtScreenDpi(856));
+    EXPECT_EQ(rect.right - rect.left, AtScreenDpi(121));
     EXPECT_EQ(form->Framebuffer().Pixel(0, 0), sizes.buttonFace);
 
     TypeText(u"0,5");

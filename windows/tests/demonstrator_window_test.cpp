@@ -150,14 +150,14 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
         RECT rect;
         GetWindowRect(expected.control, &rect);
         MapWindowPoints(HWND_DESKTOP, expected.parent, reinterpret_cast<POINT*>(&rect), 2);
-        EXPECT_EQ(rect.left, form->Scaled(expected.place.left));
-        EXPECT_EQ(rect.top, form->Scaled(expected.place.top));
-        EXPECT_EQ(rect.bottom, form->Scaled(expected.place.bottom));
+        EXPECT_EQ(rect.left, AtScreenDpi(expected.place.left));
+        EXPECT_EQ(rect.top, AtScreenDpi(expected.place.top));
+        EXPECT_EQ(rect.bottom, AtScreenDpi(expected.place.bottom));
         // The check box may grow to the right for its caption.
         if (expected.control == form->CheckBox)
-            EXPECT_GE(rect.right, form->Scaled(expected.place.right));
+            EXPECT_GE(rect.right, AtScreenDpi(expected.place.right));
         else
-            EXPECT_EQ(rect.right, form->Scaled(expected.place.right));
+            EXPECT_EQ(rect.right, AtScreenDpi(expected.place.right));
     }
     EXPECT_EQ(SendMessageW(form->CheckBox, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_EQ(GetFocus(), form->Edit1);
@@ -173,7 +173,7 @@ TEST_F(DemonstratorWindowTest, ABorderlessSeeThroughMaximisedWindowWithItsContro
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Memo, WM_GETFONT, 0, 0)), sizeof font,
                &font);
     EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
-    EXPECT_EQ(font.lfHeight, -form->Scaled(15));
+    EXPECT_EQ(font.lfHeight, -AtScreenDpi(15));
     EXPECT_EQ(font.lfWeight, FW_BOLD);
     HDC dc = GetDC(form->Memo);
     SendMessageW(form->Panel1, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
@@ -437,37 +437,6 @@ TEST_F(DemonstratorWindowTest, EnterDuringARunStartsANestedRunAfterWhichTheOuter
     EXPECT_GT(form->Run().t, 6.283185307179586);
     ExpectPictureOf("nested", "0,3");
     EXPECT_TRUE(ReadFileBytes(L"F_0,5.bmp").empty()) << "the text was read again at the end";
-}
-
-TEST_F(DemonstratorWindowTest, TheExitButtonDuringARunEndsTheProgramAfterTheRunAndItsPicture) {
-    ASSERT_TRUE(Show());
-    const HWND window = form->Handle();
-    At(300, [&] {
-        Click(form->Button2);
-        EXPECT_TRUE(PumpUntil([] { return Application().Terminated(); }));
-        EXPECT_TRUE(IsWindow(window)) << "the run's window lives on";
-    });
-    Start("0,5");
-    ASSERT_TRUE(AwaitRunEnd());
-    EXPECT_EQ(frames, kFullRun);
-    ExpectPictureOf("comma", "0,5");
-    EXPECT_TRUE(Application().Ended());
-    EXPECT_FALSE(IsWindow(window));
-}
-
-TEST_F(DemonstratorWindowTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheRun) {
-    ASSERT_TRUE(Show());
-    const HWND window = form->Handle();
-    At(300, [&] {
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(PumpUntil([] { return Application().Terminated(); }));
-        EXPECT_TRUE(IsWindow(window));
-    });
-    Start("0,5");
-    ASSERT_TRUE(AwaitRunEnd());
-    EXPECT_EQ(frames, kFullRun);
-    ExpectPictureOf("comma", "0,5");
-    EXPECT_FALSE(IsWindow(window));
 }
 
 // How far a run has gone, as a screen reader is told it when it asks: half way at the run's

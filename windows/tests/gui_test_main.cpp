@@ -43,7 +43,6 @@ void MaximisedSize(int& width, int& height) {
     }
     width = form.Width();
     height = form.Height();
-    Application().ResetForTesting();
 }
 
 int Probe(const char* folder) {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,10 @@ protected:
         return true;
     }
 
+    // Starts a run of "0,5", does end once the run shows its progress, and expects the program
+    // to end only after the whole run and its picture.
+    void EndDuringARun(const std::function<void()>& end);
+
     InTemporaryDirectory dir;
     PROCESS_INFORMATION process_{};
     HWND window = nullptr, button1 = nullptr, edit1 = nullptr, panel1 = nullptr, memo = nullptr,
@@ -275,6 +281,60 @@ TEST_F(ProgramTest, KeysDuringARunAreHandledAtOnce) {
     EXPECT_FALSE(PictureWritten(L"F_0,5.bmp"))
         << "the run ended before the keys typed during it were handled";
     EXPECT_TRUE(PictureWritten(L"F_0,3.bmp"));
+}
+
+// Ending the program during a run, with its exit button or by closing its window: the run goes
+// on to its end on its window and writes its picture, the desktop's byte for byte, and only
+// then does the program end.
+void ProgramTest::EndDuringARun(const std::function<void()>& end) {
+    const std::optional<ProbedSizes> sizes = ReadProbedSizes();
+    ASSERT_TRUE(sizes) << "no probed sizes in TAMRIN_WINDOWS_REFERENCE: run it through "
+                          "windows/tests/run_gui_tests.sh (ctest -R WindowsGui)";
+    RECT frame;
+    GetWindowRect(window, &frame);
+    ASSERT_EQ(frame.right - frame.left, sizes->demonstratorWidth);
+    ASSERT_EQ(frame.bottom - frame.top, sizes->demonstratorHeight);
+    const std::vector<std::uint8_t> expected = ReferenceFile("comma", L"F_0,5.bmp");
+    ASSERT_FALSE(expected.empty()) << "no reference picture";
+
+    ASSERT_TRUE(Start(u"0,5")) << "the keys went elsewhere";
+    const std::wstring going =
+        L"\u0418\u0434\u0451\u0442 "
+        L"\u043f\u043e\u0441\u0442\u0440\u043e\u0435\u043d\u0438\u0435: ";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return ReadAccessible(window).description.rfind(going, 0) == 0 ||
+                   PictureWritten(L"F_0,5.bmp");
+        },
+        kRunMs));
+    ASSERT_FALSE(PictureWritten(L"F_0,5.bmp")) << "the run ended before it could be ended";
+    end();
+    // The window the run draws on lives until the run has written its picture.
+    bool windowGoneFirst = false;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (PictureWritten(L"F_0,5.bmp"))
+                return true;
+            return windowGoneFirst = !IsWindow(window) && !PictureWritten(L"F_0,5.bmp");
+        },
+        kRunMs));
+    EXPECT_FALSE(windowGoneFirst) << "the window was destroyed before the run's end";
+    ASSERT_EQ(WaitForSingleObject(process_.hProcess, kRunMs), WAIT_OBJECT_0)
+        << "the program did not end";
+    DWORD status = 1;
+    GetExitCodeProcess(process_.hProcess, &status);
+    EXPECT_EQ(status, 0u);
+    const std::vector<std::uint8_t> written = ReadFileBytes(dir.Path() + L"\\F_0,5.bmp");
+    ASSERT_FALSE(written.empty()) << "no picture written: the run did not go on to its end";
+    EXPECT_TRUE(written == expected) << "the picture is not the whole run's";
+}
+
+TEST_F(ProgramTest, TheExitButtonDuringARunEndsTheProgramAfterTheRunAndItsPicture) {
+    EndDuringARun([&] { Click(button2); });
+}
+
+TEST_F(ProgramTest, ClosingTheWindowDuringARunEndsTheProgramAfterTheRunAndItsPicture) {
+    EndDuringARun([&] { PostMessageW(window, WM_CLOSE, 0, 0); });
 }
 
 // A DPI change the system sends places the controls at the new scale: the 96-dpi places times

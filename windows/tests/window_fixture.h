@@ -15,7 +15,7 @@
 
 namespace tamrin::windows::test {
 
-// A program's window as it starts, shown maximised and active, its runs without the pause, and
+// A program's window as it starts, shown maximised and active, its runs with their pause, and
 // a script of what happens at chosen frames (counted over every run, nested ones included).
 template <typename Form>
 class WindowTest : public testing::Test {
@@ -25,21 +25,17 @@ protected:
         ASSERT_TRUE(probed) << "no probed sizes in TAMRIN_WINDOWS_REFERENCE: run it through "
                                "windows/tests/run_gui_tests.sh (ctest -R WindowsGui)";
         sizes = *probed;
-        Application().ResetForTesting();
         Application().SetTitle("Tamrin");
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
-        form->SetBusyWaitIterationsForTesting(0);
         form->SetFrameObserverForTesting([this] { OnFrame(); });
     }
 
     // A new window in place of the test's, as a program's start would make it.
     void Reopen() {
         form.reset();
-        Application().ResetForTesting();
         form = std::make_unique<Form>();
         Application().SetMainWindow(form->Handle());
-        form->SetBusyWaitIterationsForTesting(0);
         form->SetFrameObserverForTesting([this] { OnFrame(); });
         frames = 0;
     }
@@ -47,11 +43,9 @@ protected:
     void TearDown() override {
         ReportUnexpectedBoxes();
         form.reset();
-        // A WM_QUIT the end of the program posted is this test's, not the next one's.
-        MSG quit;
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        Application().ResetForTesting();
+        // The tests share the process's one application: one that ended the program leaves
+        // the next ones nothing to drive. Ending the program is ProgramTest's, on Tamrin.exe.
+        EXPECT_FALSE(Application().Terminated()) << "the test ended the program";
     }
 
     // Shown, maximised to the size probed on this screen, and active with focus on control.
@@ -89,6 +83,14 @@ private:
 
     std::map<int, std::function<void()>> actions_;
 };
+
+// A length at 96 dpi on this screen, worked out here rather than by the program.
+inline int AtScreenDpi(int at96) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return (at96 * dpi + 48) / 96;  // rounded half up, as lengths on the screen are
+}
 
 // The colours as the program writes them (0xRRGGBB) from a COLORREF.
 inline TColor SystemColor(int index) {
