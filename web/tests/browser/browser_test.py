@@ -733,9 +733,11 @@ class PictureNameTest(BrowserTestCase):
         # What it keeps is the newest, and it hands them over whole.
         self.assertEqual(self.browser.link_bytes(kept[0])[:2], b"BM")
         # No copy of a picture's bytes stays in the page's script memory: its Blob is the one.
+        # The arrays of the presents in flight may hold about one picture's worth meanwhile; a
+        # copy of each kept picture would hold five.
         self.browser.cdp("HeapProfiler.collectGarbage")
         held = self.browser.cdp("Runtime.getHeapUsage")["backingStorageSize"]
-        self.assertLess(held, len(self.browser.downloaded(names[-1])), "bytes held in arrays")
+        self.assertLess(held, 2 * len(self.browser.downloaded(names[-1])), "bytes held in arrays")
 
 
 class PresentTest(BrowserTestCase):
