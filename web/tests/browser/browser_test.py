@@ -719,7 +719,9 @@ class PictureNameTest(BrowserTestCase):
     def test_the_newest_first_and_only_the_newest_few_kept(self):
         self.open("tamrin")
         names = []
-        for number in range(12):
+        # More than the page keeps, and fewer than the ten downloads headless Chromium lets one
+        # page make in quick succession.
+        for number in range(8):
             text = "0,%d" % (number + 1)
             self.start_and_stop(text)
             self.browser.wait_until_idle()
