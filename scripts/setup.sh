@@ -287,7 +287,9 @@ test)
         stage_not_run "Windows build and tests" "it needs the native build"
     fi
     if [ "${CI:-}" = true ] || [ "${TAMRIN_SANITIZE:-}" = 1 ]; then
-        run_stage "sanitizer build and tests" sanitizer_tests "${strict[@]}" "${web_build[@]}"
+        # Without the browser tests: the page is not built with the sanitizers, and the desktop's
+        # reference runs they compare with take minutes each unoptimised with the real pause.
+        run_stage "sanitizer build and tests" sanitizer_tests "${strict[@]}"
     else
         stage_not_run "sanitizer build and tests" "CI=true or TAMRIN_SANITIZE=1 runs it"
     fi
